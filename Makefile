@@ -1,0 +1,28 @@
+# Top-level entry points: every target installs what is missing first.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+# The main job: the explorer headless with its defaults, its picture as a PNG.
+run: build
+	build/bin/mandelbrot-explorer --display=none --screenshot mandelbrot-explorer.png < /dev/null > /dev/null
+	@echo "wrote mandelbrot-explorer.png"
+
+test: build
+	ctest --preset default -j $(JOBS)
+
+bench: build
+	build/bench/bench-escape
+	scripts/time-programs
+
+clean:
+	rm -rf build build-debug

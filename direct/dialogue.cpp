@@ -1,0 +1,62 @@
+#include "direct/dialogue.h"
+
+#include <cmath>
+
+#include "platform/dos.h"
+#include "platform/runtime.h"
+
+namespace direct {
+
+using platform::real;
+
+namespace {
+
+constexpr const char* kBanner[] = {
+    "\tExplore the Mandelbrot Set\n",
+    "\t\tVersion (12.31.1989 B&W)\n",
+    "\tUses an 8087 Numerical Processor if present.\n",
+    "\n",
+    "The default settings are:\n",
+    "Lambda: ACORNER = -2.0 BCORNER = -1.25\n",
+    "SIDE = 2.9 they will locate the Mandelbrot Set.\n",
+    "Various values of SIDE will magnify or reduce that image.\n",
+    "Smaller SIDES will enlarge the image.\n",
+    "To stop the program type Z.\n",
+    "\n",
+    "Depress any key to continue\n",
+};
+
+// One answer: the whole line the console's line input takes, so a long
+// number keeps its value and nothing of it is left for the next prompt.
+real ask(const char* prompt, real fallback, const char* echo) {
+  platform::rt_printf("%s", prompt);
+  char answer[platform::kLineMax + 1];
+  if (!platform::rt_read_line(answer, sizeof answer)) answer[0] = '\0';  // end of input: empty
+  real value = platform::rt_strtod(answer);
+  // Zero (of either sign), no number, an infinity or a NaN: the default.
+  if (value == 0.0 || !std::isfinite(value)) value = fallback;
+  platform::rt_printf(echo, value);
+  return value;
+}
+
+}  // namespace
+
+void show_banner() {
+  for (const char* line : kBanner) platform::rt_printf("%s", line);
+  platform::rt_getch();
+}
+
+int16_t key_waiting() { return int16_t(int8_t(platform::dos_input_status())); }
+
+void ask_parameters(explorer::Parameters& p) {
+  p.ACORNER = ask("Enter ACORNER", -2.0, "ACORNER is %20.6f\n");
+  p.BCORNER = ask("\nEnter BCORNER", -1.25, "BCORNER is %20.6f\n");
+  p.SIDE = ask("\nEnter SIDE", 2.9, "SIDE is %20.6f\n");
+}
+
+uint8_t wait_to_continue() {
+  platform::rt_printf("depress any key to continue");
+  return platform::rt_getch();
+}
+
+}  // namespace direct

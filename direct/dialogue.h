@@ -1,0 +1,25 @@
+// The banner and the parameter dialogue that both explorer programs show.
+#pragma once
+#include <cstdint>
+
+#include "explorer/escape.h"
+
+namespace direct {
+
+// The banner, then one key, discarded whatever it is.
+void show_banner();
+
+// DOS input status, sign-extended: -1 when a key is waiting, 0 when none is.
+int16_t key_waiting();
+
+// Asks for ACORNER, BCORNER and SIDE in turn, each with its default, and
+// echoes each value as it then stands.
+void ask_parameters(explorer::Parameters& p);
+
+// "depress any key to continue" and one key: the first last key.
+uint8_t wait_to_continue();
+
+// Z or z: the stop key.
+inline bool is_stop_key(uint8_t key) { return key == 'Z' || key == 'z'; }
+
+}  // namespace direct

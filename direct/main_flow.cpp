@@ -1,0 +1,38 @@
+#include "direct/main_flow.h"
+
+#include "direct/dialogue.h"
+#include "direct/video.h"
+#include "explorer/escape.h"
+#include "platform/runtime.h"
+
+namespace direct {
+
+int main_flow() {
+  using namespace explorer;
+  clear_screen();
+  enable_line_25();
+  show_banner();
+  Parameters p;
+  ask_parameters(p);
+  uint8_t last_key = wait_to_continue();
+
+  p.a_step = p.SIDE / kColumnDivisor;
+  p.b_step = p.SIDE / kRowDivisor;
+  clear_screen();
+
+  for (int16_t j = 1; j <= kLastRow; ++j) {
+    for (int16_t i = 1; i <= kLastColumn; ++i) {
+      if (key_waiting()) last_key = platform::rt_getch();
+      if (is_stop_key(last_key)) platform::rt_exit(0);  // at once, nothing restored
+      const real a = plane_coordinate(i, p.a_step, p.ACORNER);
+      const real b = plane_coordinate(j, p.b_step, p.BCORNER);
+      const int16_t count = escape_count(a, b);
+      plot_point(i, j, direct_colour_band(count));
+    }
+  }
+  end_picture();
+  write_end_text();
+  return 0;
+}
+
+}  // namespace direct

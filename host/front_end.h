@@ -1,0 +1,28 @@
+// A front end: how the emulated machine reaches the user. It supplies the keys
+// and is shown the console text and the frames.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/host_io.h"
+
+namespace host {
+
+enum class DisplayKind { kAuto, kTerminal, kNone };
+
+class FrontEnd : public platform::KeySource, public platform::Screen {
+ public:
+  // Takes the terminal or window; false with a message if it cannot.
+  virtual bool start(std::string& error) = 0;
+  // Gives the terminal or window back as it was found. Safe to call twice.
+  virtual void stop() = 0;
+};
+
+// No live display: console bytes go raw to standard output; keys come from
+// standard input as redirected input (not echoed).
+std::unique_ptr<FrontEnd> make_none_front_end();
+// The user's terminal: H19 console text translated to ANSI, keyboard in raw
+// mode, typed keys; the terminal restored on every way out.
+std::unique_ptr<FrontEnd> make_terminal_front_end();
+
+}  // namespace host

@@ -1,0 +1,61 @@
+// The `none` front end: no live display. Console bytes go to standard output
+// raw, as a DOS program redirected to a file would write them; keys come from
+// standard input as redirected input.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/front_end.h"
+#include "host/io.h"
+
+namespace host {
+
+namespace {
+
+class NoneFrontEnd final : public FrontEnd {
+ public:
+  bool start(std::string&) override { return true; }
+  void stop() override {}
+
+  bool poll(std::vector<platform::Key>& out) override { return read_input(out, 0); }
+  bool wait(std::vector<platform::Key>& out) override {
+    // Standard input is a pipe or file here: block until bytes or end of input.
+    for (;;) {
+      const std::size_t before = out.size();
+      if (!read_input(out, -1)) return false;
+      if (out.size() > before) return true;
+    }
+  }
+
+  void console_output(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
+
+ private:
+  bool read_input(std::vector<platform::Key>& out, int timeout_ms) {
+    if (ended_) return false;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int n = ::poll(&p, 1, timeout_ms);
+    if (n < 0) return errno == EINTR;  // a signal: try again later
+    if (n == 0) return true;
+    char buf[4096];
+    const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (got < 0) {
+      if (errno == EINTR || errno == EAGAIN) return true;
+      ended_ = true;
+      return false;
+    }
+    if (got == 0) {
+      ended_ = true;
+      return false;
+    }
+    for (ssize_t i = 0; i < got; ++i) out.push_back({uint8_t(buf[i]), false});
+    return true;
+  }
+  bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> make_none_front_end() { return std::make_unique<NoneFrontEnd>(); }
+
+}  // namespace host

@@ -1,0 +1,32 @@
+// The machine options every program takes before anything the program sees.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/front_end.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+
+namespace host {
+
+struct Options {
+  DisplayKind display = DisplayKind::kAuto;
+  std::vector<platform::ScriptItem> keys;
+  std::optional<platform::DosTime> clock;
+  std::string screenshot;  // PNG of the displayed frame at the capture moment
+  std::string dump;        // the three planes at the capture moment
+};
+
+enum class ParseResult { kRun, kHelp, kVersion, kError };
+
+// Parses argv[1..]. On kError, `error` holds one line (without the program name).
+ParseResult parse_options(int argc, char** argv, Options& out, std::string& error);
+
+// "HH:MM:SS.hh" as a DOS time; false if malformed or out of range.
+bool parse_clock(const std::string& text, platform::DosTime& out);
+
+// The text of --help.
+std::string usage(const char* program, const char* summary);
+
+}  // namespace host

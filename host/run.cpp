@@ -1,0 +1,102 @@
+#include "host/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/capture.h"
+#include "host/front_end.h"
+#include "host/options.h"
+#include "platform/frame.h"
+#include "platform/machine.h"
+
+#ifndef Z100_VERSION
+#define Z100_VERSION "0.0.0"
+#endif
+
+namespace host {
+
+namespace {
+
+// Stands between the machine and the front end: takes the captures at their
+// moment and passes everything else on.
+class CapturingScreen final : public platform::Screen {
+ public:
+  CapturingScreen(FrontEnd& front, const Options& options, const char* program)
+      : front_(front), options_(options), program_(program) {}
+
+  void console_output(std::string_view bytes) override { front_.console_output(bytes); }
+  void turn(const platform::Machine& m) override { front_.turn(m); }
+  void finished(const platform::Machine& m, int status) override { front_.finished(m, status); }
+
+  void capture(const platform::Machine& m) override {
+    front_.capture(m);
+    std::string error;
+    if (!options_.screenshot.empty()) {
+      platform::Frame frame;
+      platform::render_frame(m, frame);
+      if (!write_png(frame, options_.screenshot, error)) fail(error);
+    }
+    if (!options_.dump.empty() && !write_dump(m.video, options_.dump, error)) fail(error);
+  }
+
+  bool failed() const { return !errors_.empty(); }
+  const std::string& errors() const { return errors_; }
+
+ private:
+  void fail(const std::string& error) { errors_ += std::string(program_) + ": " + error + "\n"; }
+
+  FrontEnd& front_;
+  const Options& options_;
+  const char* program_;
+  std::string errors_;
+};
+
+}  // namespace
+
+int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
+  Options options;
+  std::string error;
+  switch (parse_options(argc, argv, options, error)) {
+    case ParseResult::kHelp:
+      std::fputs(usage(info.name, info.summary).c_str(), stdout);
+      return 0;
+    case ParseResult::kVersion:
+      std::printf("%s (z100-fractals) %s\n", info.name, Z100_VERSION);
+      return 0;
+    case ParseResult::kError:
+      std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+      return 2;
+    case ParseResult::kRun:
+      break;
+  }
+
+  DisplayKind kind = options.display;
+  if (kind == DisplayKind::kAuto)
+    kind = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? DisplayKind::kTerminal : DisplayKind::kNone;
+  std::unique_ptr<FrontEnd> front =
+      kind == DisplayKind::kTerminal ? make_terminal_front_end() : make_none_front_end();
+  if (!front->start(error)) {
+    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+    return 2;
+  }
+
+  CapturingScreen screen(*front, options, info.name);
+  int status;
+  {
+    platform::MachineConfig config;
+    config.keys = options.keys;
+    config.frozen_time = options.clock;
+    platform::Machine machine(std::move(config), front.get(), &screen);
+    status = machine.run(main_flow);
+  }
+  front->stop();
+  if (screen.failed()) {
+    std::fputs(screen.errors().c_str(), stderr);
+    if (status == 0) status = 1;
+  }
+  return status;
+}
+
+}  // namespace host

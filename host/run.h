@@ -1,0 +1,17 @@
+// What a program's main needs to run on the emulated machine: the machine
+// options, the front end, the captures.
+#pragma once
+
+namespace host {
+
+struct ProgramInfo {
+  const char* name;     // as the user types it
+  const char* summary;  // one line for --help
+};
+
+// Parses the machine options, starts the front end, runs main_flow on a fresh
+// machine, takes the captures and gives the terminal back. Returns the exit
+// status for main: the program's own, 2 for a bad option, 130 after Ctrl-C.
+int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)());
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// The H19-style text console of the Z-100: it draws its characters into the
+// video planes and acts on the H19 escape sequences.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "platform/crtc.h"
+#include "platform/video.h"
+
+namespace platform {
+
+class Console {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;          // row 25 is shown only while enabled
+  static constexpr int kLinesPerCell = 9;   // an 8 x 8 glyph in a 9-line cell
+
+  Console(Video& video, Crtc& crtc) : video_(video), crtc_(crtc) { reset(); }
+
+  // Power-up state: colours 7 on 0, cursor home and shown, line 25 off,
+  // the controller back to its console values.
+  void reset();
+
+  // One byte from standard output.
+  void write(uint8_t byte);
+
+  // Called just before the console clears or resets the screen.
+  void set_before_clear(std::function<void()> hook) { before_clear_ = std::move(hook); }
+
+  // State, for the front ends and tests. Rows and columns count from 1.
+  int row() const { return row_; }
+  int column() const { return column_; }
+  bool line25() const { return line25_; }
+  bool cursor_shown() const { return cursor_shown_; }
+  bool reverse() const { return reverse_; }
+  uint8_t foreground() const { return fg_; }  // console colour: bit 0 blue, 1 red, 2 green
+  uint8_t background() const { return bg_; }
+  char cell(int row, int column) const { return text_[row - 1][column - 1]; }
+
+ private:
+  static constexpr int kScrollRows = 24;  // LF scrolls rows 1-24; row 25 stays put
+
+  void power_up();
+  void put_glyph(uint8_t ch);
+  void draw_cell(int row, int column, uint8_t ch);
+  void clear_cells(int row, int from_column, int to_column);
+  void clear_rows(int from_row, int to_row);
+  void clear_screen();
+  void line_feed();
+  void scroll_up();
+  void escape(uint8_t byte);
+  void command(uint8_t byte);
+  void address(uint8_t line_byte, uint8_t column_byte);
+  void set_mode(uint8_t digit, bool on);
+  void erase_to_end_of_screen();
+  int last_row() const { return line25_ ? kRows : kScrollRows; }
+
+  Video& video_;
+  Crtc& crtc_;
+  std::function<void()> before_clear_;
+  std::array<std::array<char, kColumns>, kRows> text_{};
+  int row_ = 1, column_ = 1;
+  int saved_row_ = 1, saved_column_ = 1;
+  bool line25_ = false;
+  bool cursor_shown_ = true;
+  bool reverse_ = false;
+  uint8_t fg_ = 7, bg_ = 0;
+  // Escape parser: seq_len_ 0 is idle; otherwise seq_[0..seq_len_) holds the
+  // bytes of the sequence seen so far (ESC, the command, its arguments).
+  uint8_t seq_[4] = {};
+  int seq_len_ = 0;
+};
+
+// The console's glyphs: 8 rows of 8 pixels per printable character 20h..7Eh,
+// bit 7 the leftmost pixel.
+const std::array<uint8_t, 8>& glyph(uint8_t ch);
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// The one keyboard queue: the key script first, then the host's input.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_io.h"
+
+namespace platform {
+
+inline constexpr uint8_t kCtrlZ = 0x1A;  // what a read gives at end of input
+
+// One item of a key script: a key, or a pause of `pause` input-status calls.
+struct ScriptItem {
+  uint8_t byte = 0;
+  uint32_t pause = 0;  // nonzero: a pause, not a key
+};
+
+// Parses the text of --keys: \r \n (Enter, 0Dh), \t, \e, \\, \xHH and \p{N}.
+// Returns false with a message for a malformed escape.
+bool parse_key_script(std::string_view text, std::vector<ScriptItem>& out, std::string& error);
+
+class Keyboard {
+ public:
+  void reset(std::vector<ScriptItem> script, KeySource* host);
+
+  // Input status: is a key waiting? Consumes nothing (but a pause's count).
+  // Costs nanoseconds: the host is asked at most about once a millisecond, or
+  // at once after a key was taken.
+  bool ready();
+  // Waits for a key; at end of input returns Ctrl-Z at once. A pause ends at
+  // once when waited through.
+  Key read();
+  // True when no key is left and the host's input has ended.
+  bool at_end();
+
+ private:
+  bool ask_host();  // non-blocking; true if a key arrived
+  std::deque<ScriptItem> script_;
+  std::deque<Key> keys_;
+  std::vector<Key> scratch_;
+  KeySource* host_ = nullptr;
+  bool host_ended_ = true;
+  bool taken_ = true;  // a key was taken since the host was last asked
+  uint32_t polls_ = 0;
+  std::chrono::steady_clock::time_point last_ask_{};
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "platform/ports.h"
+
+#include "platform/machine.h"
+
+namespace platform {
+
+void port_out(uint16_t port, uint8_t value) {
+  Machine& m = machine();
+  m.port_log.push_back({port, value});
+  switch (port) {
+    case kVideoControlPort: m.video.set_control(value); break;
+    case kCrtcIndexPort: m.crtc.select(value); break;
+    case kCrtcDataPort: m.crtc.write_data(value); break;
+    default: break;
+  }
+}
+
+uint8_t plane_read(uint16_t segment, uint16_t offset) { return machine().video.read(segment, offset); }
+
+void plane_write(uint16_t segment, uint16_t offset, uint8_t value) {
+  machine().video.write(segment, offset, value);
+}
+
+void plane_write_word(uint16_t segment, uint16_t offset, uint16_t value) {
+  Video& v = machine().video;
+  v.write(segment, offset, uint8_t(value));
+  v.write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+}
+
+void plane_fill_words(uint16_t segment, uint16_t value, uint32_t words) {
+  Video& v = machine().video;
+  uint16_t offset = 0;
+  for (uint32_t i = 0; i < words; ++i, offset = uint16_t(offset + 2)) {
+    v.write(segment, offset, uint8_t(value));
+    v.write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+  }
+}
+
+}  // namespace platform

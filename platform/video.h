@@ -1,0 +1,63 @@
+// The Z-100 video memory and the video control port D8h.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+// Segments of the three bit planes as a program addresses them.
+inline constexpr uint16_t kBlueSegment = 0xC000;
+inline constexpr uint16_t kRedSegment = 0xD000;
+inline constexpr uint16_t kGreenSegment = 0xE000;
+
+inline constexpr std::size_t kPlaneSize = 65536;
+inline constexpr unsigned kBytesPerLine = 128;  // only the first 80 are shown
+inline constexpr unsigned kBytesShown = 80;
+inline constexpr unsigned kRowStride = 2048;    // one character row: room for 16 lines
+
+// Plane index in storage and in the dump: C000h, D000h, E000h.
+enum Plane : unsigned { kBlue = 0, kRed = 1, kGreen = 2 };
+
+// Port D8h, every bit active low.
+namespace d8 {
+inline constexpr uint8_t kRedOff = 0x01;       // 0: red plane shown
+inline constexpr uint8_t kGreenOff = 0x02;     // 0: green plane shown
+inline constexpr uint8_t kBlueOff = 0x04;      // 0: blue plane shown
+inline constexpr uint8_t kNoFlash = 0x08;      // 0: the whole screen shows the enabled colours
+inline constexpr uint8_t kRedSingle = 0x10;    // 0: any plane write is also stored in red
+inline constexpr uint8_t kGreenSingle = 0x20;  // 0: ... also stored in green
+inline constexpr uint8_t kBlueSingle = 0x40;   // 0: ... also stored in blue
+inline constexpr uint8_t kNoAccess = 0x80;     // 0: the processor may reach video memory
+inline constexpr uint8_t kConsole = 0x08;      // the console's own state: all shown, write-multiple on
+}  // namespace d8
+
+class Video {
+ public:
+  void reset();
+
+  // A program's view: segment C000h/D000h/E000h and a 16-bit offset (which wraps
+  // within the plane). Writes obey the write-multiple bits of port D8h; reads
+  // and writes of any other segment reach nothing (reads give FFh).
+  uint8_t read(uint16_t segment, uint16_t offset) const;
+  void write(uint16_t segment, uint16_t offset, uint8_t value);
+
+  // The console and the display reach the planes directly, bypassing port D8h.
+  std::array<uint8_t, kPlaneSize>& plane(Plane p) { return planes_[p]; }
+  const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return planes_[p]; }
+
+  uint8_t control() const { return control_; }
+  void set_control(uint8_t value) { control_ = value; }
+
+  // True once a program has written video memory (other than through the console).
+  bool drawn() const { return drawn_; }
+
+ private:
+  std::array<std::array<uint8_t, kPlaneSize>, 3> planes_{};
+  uint8_t control_ = d8::kConsole;
+  bool drawn_ = false;
+};
+
+// The plane a segment names, or -1.
+int plane_of_segment(uint16_t segment);
+
+}  // namespace platform

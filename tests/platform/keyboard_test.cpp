@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+
+namespace {
+
+using platform::Key;
+using platform::ScriptItem;
+
+std::vector<ScriptItem> script(const char* text) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  EXPECT_TRUE(platform::parse_key_script(text, items, error)) << error;
+  return items;
+}
+
+// A host whose input is a fixed list of redirected bytes, then end of input.
+class FixedInput : public platform::KeySource {
+ public:
+  explicit FixedInput(std::string bytes) : bytes_(std::move(bytes)) {}
+  bool poll(std::vector<Key>& out) override {
+    ++polls;
+    return take(out);
+  }
+  bool wait(std::vector<Key>& out) override { return take(out); }
+  int polls = 0;
+
+ private:
+  bool take(std::vector<Key>& out) {
+    if (bytes_.empty()) return false;
+    out.push_back({uint8_t(bytes_[0]), false});
+    bytes_.erase(0, 1);
+    return true;
+  }
+  std::string bytes_;
+};
+
+TEST(KeyScript, EscapesAndPauses) {
+  const auto items = script("a\\r\\n\\t\\e\\\\\\x7A\\p{3}Z\\p{0}");
+  const std::vector<std::pair<uint8_t, uint32_t>> want = {
+      {'a', 0}, {0x0D, 0}, {0x0D, 0}, {0x09, 0}, {0x1B, 0}, {'\\', 0}, {0x7A, 0}, {0, 3}, {'Z', 0}};
+  ASSERT_EQ(items.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(items[i].byte, want[i].first) << i;
+    EXPECT_EQ(items[i].pause, want[i].second) << i;
+  }
+}
+
+TEST(KeyScript, MalformedEscapesAreRefused) {
+  for (const char* bad : {"\\", "\\q", "\\x4", "\\xZZ", "\\p", "\\p{", "\\p{x}", "\\p{}", "\\p3"}) {
+    std::vector<ScriptItem> items;
+    std::string error;
+    EXPECT_FALSE(platform::parse_key_script(bad, items, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+TEST(Keyboard, PauseAnswersNoKeyThenTheKeyArrives) {
+  platform::Keyboard kb;
+  kb.reset(script("\\p{3}z"), nullptr);
+  EXPECT_FALSE(kb.ready());
+  EXPECT_FALSE(kb.ready());
+  EXPECT_FALSE(kb.ready());
+  EXPECT_TRUE(kb.ready());
+  EXPECT_TRUE(kb.ready());  // status consumes nothing
+  EXPECT_EQ(kb.read().byte, 'z');
+  EXPECT_FALSE(kb.ready());
+}
+
+TEST(Keyboard, AWaitEndsAPauseAtOnce) {
+  platform::Keyboard kb;
+  kb.reset(script("\\p{1000}x"), nullptr);
+  const Key k = kb.read();
+  EXPECT_EQ(k.byte, 'x');
+  EXPECT_TRUE(k.typed);
+}
+
+TEST(Keyboard, ScriptComesBeforeHostInputAndEndGivesCtrlZ) {
+  FixedInput host("b");
+  platform::Keyboard kb;
+  kb.reset(script("a"), &host);
+  EXPECT_EQ(kb.read().byte, 'a');
+  const Key b = kb.read();
+  EXPECT_EQ(b.byte, 'b');
+  EXPECT_FALSE(b.typed);
+  EXPECT_EQ(kb.read().byte, platform::kCtrlZ);
+  EXPECT_EQ(kb.read().byte, platform::kCtrlZ);
+  EXPECT_FALSE(kb.ready());
+  EXPECT_TRUE(kb.at_end());
+}
+
+TEST(Keyboard, StatusAsksTheHostRarelyWhileNothingComes) {
+  // A host that never ends and never has a key: a terminal nobody types at.
+  class Silent : public platform::KeySource {
+   public:
+    bool poll(std::vector<Key>&) override { return ++polls, true; }
+    bool wait(std::vector<Key>&) override { return false; }
+    int polls = 0;
+  } host;
+  platform::Keyboard kb;
+  kb.reset({}, &host);
+  for (int i = 0; i < 100000; ++i) ASSERT_FALSE(kb.ready());
+  // The first call asks; later ones only every 64th call and at most once a millisecond.
+  EXPECT_GE(host.polls, 1);
+  EXPECT_LE(host.polls, 1 + 100000 / 64);
+}
+
+TEST(Dos, InputStatusTwiceLeavesTheKeyForTheRead) {
+  platform::Machine m({script("q"), {}}, nullptr, nullptr);
+  m.run([] {
+    EXPECT_EQ(platform::dos_input_status(), 0xFF);
+    EXPECT_EQ(platform::dos_input_status(), 0xFF);
+    EXPECT_EQ(platform::dos_read_key(), 'q');
+    EXPECT_EQ(platform::dos_input_status(), 0x00);
+    EXPECT_EQ(platform::dos_read_key(), platform::kCtrlZ);
+    return 0;
+  });
+}
+
+TEST(Dos, ExitEndsTheFlowFromAnyDepthWithItsStatus) {
+  platform::Machine m({}, nullptr, nullptr);
+  bool after = false;
+  const int status = m.run([&] {
+    [] { platform::dos_exit(7); }();
+    after = true;
+    return 0;
+  });
+  EXPECT_EQ(status, 7);
+  EXPECT_FALSE(after);
+}
+
+}  // namespace
