@@ -13,9 +13,10 @@ build: deps
 	cmake --build --preset default -j $(JOBS)
 
 # The main job: the explorer headless with its defaults, its picture as a PNG.
+MAIN_PROGRAM ?= mandelbrot-direct
 run: build
-	build/bin/mandelbrot-explorer --display=none --screenshot mandelbrot-explorer.png < /dev/null > /dev/null
-	@echo "wrote mandelbrot-explorer.png"
+	build/bin/$(MAIN_PROGRAM) --display=none --screenshot $(MAIN_PROGRAM).png < /dev/null > /dev/null
+	@echo "wrote $(MAIN_PROGRAM).png"
 
 test: build
 	ctest --preset default -j $(JOBS)

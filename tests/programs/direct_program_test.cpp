@@ -60,7 +60,7 @@ TEST(DirectProgram, HeadlessDefaultsDrawThePictureAndLeaveTheCursorOnLine25) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "\x1b" "E" "\x1bx1" + kBanner +
-                       dialogue("          -2.000000", "          -1.250000", "           2.900000") +
+                       dialogue("           -2.000000", "           -1.250000", "            2.900000") +
                        "depress any key to continue" "\x1b" "E" "\x1bY8 \r\n");
   ASSERT_EQ(r.dump.size(), 3 * kPlane);
   EXPECT_TRUE(r.dump == expected_picture(639L * 199)) << "the planes differ from the defined picture";
@@ -69,7 +69,7 @@ TEST(DirectProgram, HeadlessDefaultsDrawThePictureAndLeaveTheCursorOnLine25) {
 TEST(DirectProgram, RedirectedAnswersAreUsed) {
   const auto r = programs::run(MANDELBROT_DIRECT, {}, "x-1.5\n-1\r\n3\nq");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(dialogue("          -1.500000", "          -1.000000", "           3.000000")),
+  EXPECT_NE(r.out.find(dialogue("           -1.500000", "           -1.000000", "            3.000000")),
             std::string::npos)
       << r.out;
   EXPECT_TRUE(r.dump == expected_picture(639L * 199, -1.5, -1.0, 3.0));
@@ -104,7 +104,7 @@ TEST(DirectProgram, OtherKeysDuringThePictureChangeNothing) {
 }
 
 TEST(DirectProgram, BadOptionsAreRefusedWithOneLine) {
-  for (const std::vector<std::string> args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, {"--display=paper"}, {"--clock", "25:00:00.00"},
         {"--keys", "\\q"}, {"extra"}}) {
     const auto r = programs::run(MANDELBROT_DIRECT, args, "", false);

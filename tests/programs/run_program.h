@@ -28,9 +28,13 @@ inline std::string read_file(const std::filesystem::path& p) {
 
 // Single quotes for the shell.
 inline std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+  std::string q(1, '\'');
+  for (const char c : s) {
+    if (c == '\'') q.append("'\\''");
+    else q.push_back(c);
+  }
+  q.push_back('\'');
+  return q;
 }
 
 class Workdir {
@@ -58,10 +62,13 @@ inline Run run(const char* program, const std::vector<std::string>& args, const 
   Run r;
   const auto in = w.path() / "in", out = w.path() / "out", err = w.path() / "err", video = w.path() / "video";
   std::ofstream(in, std::ios::binary) << input;
-  std::string cmd = quote(program) + " --display=none";
-  if (dump) cmd += " --dump-video " + quote(video.string());
-  for (const auto& a : args) cmd += " " + quote(a);
-  cmd += " < " + quote(in.string()) + " > " + quote(out.string()) + " 2> " + quote(err.string());
+  std::string cmd = quote(program);
+  cmd += " --display=none";
+  if (dump) cmd.append(" --dump-video ").append(quote(video.string()));
+  for (const auto& a : args) cmd.append(" ").append(quote(a));
+  cmd.append(" < ").append(quote(in.string()));
+  cmd.append(" > ").append(quote(out.string()));
+  cmd.append(" 2> ").append(quote(err.string()));
   const int raw = std::system(cmd.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   r.out = read_file(out);

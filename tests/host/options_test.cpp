@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+
+namespace {
+
+host::ParseResult parse(std::vector<std::string> args, host::Options& o, std::string& error) {
+  std::vector<char*> argv{const_cast<char*>("prog")};
+  for (auto& a : args) argv.push_back(a.data());
+  return host::parse_options(int(argv.size()), argv.data(), o, error);
+}
+
+TEST(Options, EveryOptionInBothSpellings) {
+  host::Options o;
+  std::string error;
+  ASSERT_EQ(parse({"--display=none", "--keys", "ab\\r", "--clock=23:59:58.99", "--screenshot", "s.png",
+                   "--dump-video=d.bin"},
+                  o, error),
+            host::ParseResult::kRun)
+      << error;
+  EXPECT_EQ(o.display, host::DisplayKind::kNone);
+  ASSERT_EQ(o.keys.size(), 3u);
+  EXPECT_EQ(o.keys[2].byte, 0x0D);
+  ASSERT_TRUE(o.clock);
+  EXPECT_EQ(o.clock->hour, 23);
+  EXPECT_EQ(o.clock->minute, 59);
+  EXPECT_EQ(o.clock->second, 58);
+  EXPECT_EQ(o.clock->hundredths, 99);
+  EXPECT_EQ(o.screenshot, "s.png");
+  EXPECT_EQ(o.dump, "d.bin");
+}
+
+TEST(Options, HelpAndVersionWinOverTheRest) {
+  host::Options o;
+  std::string error;
+  EXPECT_EQ(parse({"--display=none", "--help"}, o, error), host::ParseResult::kHelp);
+  EXPECT_EQ(parse({"--version"}, o, error), host::ParseResult::kVersion);
+}
+
+TEST(Options, BadOptionsGiveOneLineOfError) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--display=window2"}, {"--display"},         {"--keys"},          {"--keys", "\\xG0"},
+      {"--clock", "24:00:00.00"}, {"--clock", "12:60:00.00"}, {"--clock", "12:00:00"},
+      {"--clock", "1:00:00.00"},  {"--screenshot"},   {"--dump-video="}, {"-x"}, {"file"},
+  };
+  for (const auto& args : bad) {
+    host::Options o;
+    std::string error;
+    EXPECT_EQ(parse(args, o, error), host::ParseResult::kError) << args[0];
+    EXPECT_FALSE(error.empty()) << args[0];
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "platform/crtc.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+#include "platform/video.h"
+
+namespace {
+
+using platform::kBlue;
+using platform::kGreen;
+using platform::kRed;
+
+TEST(Video, WriteMultipleBitsCopyAWriteIntoEveryEnabledPlane) {
+  const struct {
+    uint8_t control;
+    uint16_t segment;
+    bool blue, red, green;
+  } cases[] = {
+      {0x78, 0xD000, false, true, false},  // separate writes
+      {0x08, 0xC000, true, true, true},    // the console's state: every write reaches all three
+      {0x68, 0xE000, false, true, true},   // write-multiple red only (bit 4 low)
+      {0x58, 0xC000, true, false, true},   // write-multiple green only (bit 5 low)
+  };
+  for (const auto& c : cases) {
+    platform::Video v;
+    v.reset();
+    v.set_control(c.control);
+    v.write(c.segment, 0x1234, 0xA5);
+    EXPECT_EQ(v.plane(kBlue)[0x1234] == 0xA5, c.blue) << int(c.control);
+    EXPECT_EQ(v.plane(kRed)[0x1234] == 0xA5, c.red) << int(c.control);
+    EXPECT_EQ(v.plane(kGreen)[0x1234] == 0xA5, c.green) << int(c.control);
+  }
+}
+
+TEST(Video, AccessBitAndForeignSegmentsReachNothing) {
+  platform::Video v;
+  v.reset();
+  v.set_control(0xF8);  // bit 7 high: no processor access
+  v.write(0xC000, 0, 0x12);
+  EXPECT_EQ(v.plane(kBlue)[0], 0);
+  EXPECT_EQ(v.read(0xC000, 0), 0xFF);
+  EXPECT_FALSE(v.drawn());
+  v.set_control(0x78);
+  v.write(0xB800, 0, 0x12);
+  EXPECT_EQ(v.read(0xB800, 0), 0xFF);
+  EXPECT_FALSE(v.drawn());
+  v.write(0xE000, 0xFFFF, 0x34);
+  EXPECT_EQ(v.read(0xE000, 0xFFFF), 0x34);
+  EXPECT_TRUE(v.drawn());
+}
+
+TEST(Crtc, GeometryFollowsTheRegisters) {
+  platform::Crtc c;
+  auto g = c.geometry();
+  EXPECT_EQ(g.width, 640u);
+  EXPECT_EQ(g.height, 216u);  // 24 rows of 9 lines at power-up
+  // The library's 640 x 240 and interlaced 640 x 480 programming.
+  const uint8_t low[10] = {0x71, 0x50, 0x59, 0x39, 0x0F, 0x02, 0x0F, 0x0F, 0x00, 0x0F};
+  const uint8_t high[10] = {0x6F, 0x50, 0x58, 0x39, 0x1F, 0x06, 0x1E, 0x1E, 0x03, 0x0E};
+  for (int n = 0; n < 10; ++n) c.set_reg(n, low[n]);
+  g = c.geometry();
+  EXPECT_EQ(g.rows, 15u);
+  EXPECT_EQ(g.lines_per_row, 16u);
+  EXPECT_EQ(g.height, 240u);
+  for (int n = 0; n < 10; ++n) c.set_reg(n, high[n]);
+  g = c.geometry();
+  EXPECT_EQ(g.lines_per_row, 16u);  // R9 + 2 in interlace sync-and-video mode
+  EXPECT_EQ(g.height, 480u);
+  c.reset();
+  EXPECT_EQ(c.geometry().height, 216u);
+}
+
+TEST(Ports, WritesAreLoggedInOrderAndReachTheirDevices) {
+  platform::Machine m({}, nullptr, nullptr);
+  m.run([] {
+    platform::port_out(0xDC, 9);
+    platform::port_out(0xDD, 0x0F);
+    platform::port_out(0xD8, 0x77);
+    platform::port_out(0x3D8, 0x01);  // no such device here: logged, nothing else
+    return 0;
+  });
+  const std::vector<platform::PortWrite> want = {{0xDC, 9}, {0xDD, 0x0F}, {0xD8, 0x77}, {0x3D8, 0x01}};
+  EXPECT_EQ(m.port_log, want);
+  EXPECT_EQ(m.crtc.reg(9), 0x0F);
+  EXPECT_EQ(m.video.control(), 0x77);
+}
+
+}  // namespace
