@@ -87,13 +87,21 @@ using gd_params = uint16_t[GD_PARAMS_WORDS];
 inline constexpr int GD_RESTORE_WORDS = 7;
 using gd_restore = uint16_t[GD_RESTORE_WORDS];
 
-// Initialise and close.
+// Initialise and close. The initialise entries register `status` as the
+// location for every later entry's status (a null location: nothing stored)
+// and need no active device; the close entries need one. This build carries
+// the Z-100 driver: the other device codes answer GD_BAD_DEVICE on
+// initialisation and GD_BAD_CLOSE_DEVICE on close, and change nothing.
 void gd_init_default(int16_t device, int16_t variant, int16_t interlace, uint16_t* status);
 void gd_init_display(int16_t display, int16_t variant, uint16_t* status);
 void gd_init(int16_t device, int16_t submode, const uint16_t* params, uint16_t* status);
 void gd_close_default();
 void gd_close_display();
 void gd_close(int16_t device, const uint16_t* restore);
+
+// Every entry below needs an active device (else GD_NOT_INITIALISED, and
+// nothing happens), except the keyboard entries and gd_polar. Result addresses
+// point to words of the caller's.
 
 // Points and colours.
 void gd_plot(int16_t x, int16_t y);
@@ -116,6 +124,7 @@ void gd_get_style_solid(uint16_t* solid);
 void gd_set_fill_pattern(const uint16_t* rows);  // 16 words, row 0 first
 void gd_get_pattern_solid(uint16_t* solid);
 
-// Lines and polar offsets.
+// Lines and polar offsets. gd_polar needs no initialisation and leaves the
+// status word unchanged; its offsets are signed words.
 void gd_line_to(int16_t x, int16_t y);
 void gd_polar(int16_t r, int16_t angle, uint16_t* x_offset, uint16_t* y_offset);

@@ -8,7 +8,7 @@ uint8_t dos_input_status() { return machine().keyboard.ready() ? 0xFF : 0x00; }
 
 uint8_t dos_read_key() {
   Machine& m = machine();
-  if (m.video.drawn()) m.capture_moment();
+  m.before_key_wait();
   return m.keyboard.read().byte;
 }
 

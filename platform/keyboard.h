@@ -36,6 +36,11 @@ class Keyboard {
   Key read();
   // True when no key is left and the host's input has ended.
   bool at_end();
+  // True when a read would return at once with a key already queued (asks
+  // nobody and consumes nothing, not even a pause's count).
+  bool key_queued() const {
+    return script_.empty() ? !keys_.empty() : script_.front().pause == 0;
+  }
 
  private:
   bool ask_host();  // non-blocking; true if a key arrived

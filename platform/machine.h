@@ -66,8 +66,14 @@ class Machine {
   DosDate date() const;
 
   Screen* screen() const { return screen_; }
-  // The capture moment: called at key waits and before console clears.
+  // The capture moment: called before console clears, and at exit.
   void capture_moment();
+  // A read of the keyboard is about to wait: the capture moment once the
+  // program has drawn. A read that finds a key already queued (one the program
+  // saw waiting mid-picture) does not wait and is no such moment.
+  void before_key_wait() {
+    if (video.drawn() && !keyboard.key_queued()) capture_moment();
+  }
   bool captured() const { return captured_; }
 
  private:

@@ -46,7 +46,7 @@ constexpr uint8_t kBell = 0x07;
 
 bool rt_read_line(char* buf, std::size_t size) {
   Machine& m = machine();
-  if (m.video.drawn()) m.capture_moment();
+  m.before_key_wait();
   const std::size_t limit = size == 0 ? 0 : std::min(size - 1, kLineMax);
   std::size_t len = 0;
   bool any = false;

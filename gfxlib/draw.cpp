@@ -1,0 +1,151 @@
+// The device-independent drawing entries: size, move and clear; write mode,
+// line style and fill pattern; lines. They reach the hardware only through the
+// active driver table.
+#include <algorithm>
+
+#include "gfxlib/driver.h"
+#include "gfxlib/gd.h"
+#include "gfxlib/state.h"
+
+using gfx::Entry;
+using gfx::g;
+
+void gd_get_max(uint16_t* max_x, uint16_t* max_y) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  *max_x = uint16_t(g.driver.width - 1);
+  *max_y = uint16_t(g.driver.height - 1);
+}
+
+void gd_move(int16_t x, int16_t y) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  uint16_t ux = uint16_t(x), uy = uint16_t(y);
+  if (ux >= g.driver.width) {
+    g.status = GD_MOVE_X_CLAMPED;
+    ux = uint16_t(g.driver.width - 1);
+  }
+  g.x = ux;
+  if (uy >= g.driver.height) {
+    g.status = GD_MOVE_Y_CLAMPED;
+    uy = uint16_t(g.driver.height - 1);
+  }
+  g.y = uy;
+  g.driver.locate();
+}
+
+void gd_clear() {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  g.driver.clear();
+}
+
+void gd_set_write_mode(int16_t mode, int16_t opaque) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  // Recorded before the checks: a refused call still leaves its numbers here.
+  g.write_mode = uint16_t(mode);
+  g.opaque = uint16_t(opaque);
+  if (g.write_mode >= gfx::kWriteModes) {
+    g.status = GD_BAD_WRITE_MODE;
+    return;
+  }
+  if (g.opaque >= 2) {
+    g.status = GD_BAD_OPAQUE_FLAG;
+    return;
+  }
+  g.driver.plot = g.driver.*gfx::kWriterSlots[g.write_mode];
+  g.driver.write_mode_changed();
+}
+
+// The solid flags compare with 00FFh, not with FFFFh.
+constexpr uint16_t kSolidFlagValue = 0x00FF;
+
+void gd_set_line_style(int16_t style, uint16_t* previous) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  *previous = g.line_style;
+  g.line_style = uint16_t(style);
+  g.style_solid = g.line_style == kSolidFlagValue ? 1 : 0;
+}
+
+void gd_get_style_solid(uint16_t* solid) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  *solid = g.style_solid;
+}
+
+void gd_set_fill_pattern(const uint16_t* rows) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  g.pattern_solid = 1;
+  for (int row = gfx::kPatternRows; row-- > 0;) {
+    g.pattern[row] = rows[row];
+    if (rows[row] != kSolidFlagValue) g.pattern_solid = 0;
+  }
+}
+
+void gd_get_pattern_solid(uint16_t* solid) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  *solid = g.pattern_solid;
+}
+
+namespace {
+
+// 16-bit two's complement, as the machine's registers hold it.
+inline int16_t wrap16(int value) { return int16_t(uint16_t(value)); }
+
+// From the current point to (x1, y1), both on the screen: one step per pixel
+// along the major axis, a minor step when the error term passes the major
+// distance, and the active writer at every pixel after the start.
+void draw_line(uint16_t x1, uint16_t y1) {
+  const int16_t dx = wrap16(x1 - g.x);
+  const int16_t dy = wrap16(y1 - g.y);
+  const gfx::Op horizontal = dx >= 0 ? g.driver.step_right : g.driver.step_left;
+  const gfx::Op vertical = dy >= 0 ? g.driver.step_up : g.driver.step_down;
+  const int16_t ax = wrap16(dx < 0 ? -dx : dx);
+  const int16_t ay = wrap16(dy < 0 ? -dy : dy);
+  const gfx::Op plot = g.driver.plot;
+  int16_t e = 0;
+  if (ax >= ay) {
+    const int16_t twice_minor = wrap16(2 * ay), twice_major = wrap16(2 * ax);
+    for (uint16_t n = uint16_t(ax); n != 0; --n) {
+      horizontal();
+      e = wrap16(e + twice_minor);
+      if (e > ax) {
+        vertical();
+        e = wrap16(e - twice_major);
+      }
+      plot();
+    }
+  } else {
+    const int16_t twice_minor = wrap16(2 * ax), twice_major = wrap16(2 * ay);
+    for (uint16_t n = uint16_t(ay); n != 0; --n) {
+      vertical();
+      e = wrap16(e + twice_minor);
+      if (e > ay) {
+        horizontal();
+        e = wrap16(e - twice_major);
+      }
+      plot();
+    }
+  }
+}
+
+}  // namespace
+
+void gd_line_to(int16_t x, int16_t y) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  uint16_t ux = uint16_t(x), uy = uint16_t(y);
+  if (ux >= g.driver.width) {
+    g.status = GD_LINE_X_CLAMPED;
+    ux = uint16_t(g.driver.width - 1);
+  }
+  if (uy >= g.driver.height) {
+    g.status = GD_LINE_Y_CLAMPED;
+    uy = uint16_t(g.driver.height - 1);
+  }
+  draw_line(ux, uy);
+}

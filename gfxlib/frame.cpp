@@ -1,0 +1,224 @@
+// The library frame: the state, the initialise and close entries with their
+// built-in tables, the common initialisation, and the point and colour entries.
+#include <algorithm>
+#include <array>
+
+#include "gfxlib/driver.h"
+#include "gfxlib/gd.h"
+#include "gfxlib/state.h"
+#include "gfxlib/testing.h"
+
+namespace gfx {
+
+State g;
+
+namespace {
+
+// Built-in parameter blocks of gd_init_default, by (device, variant). The
+// interlace argument is written into the marked word before use, and the
+// block keeps it for later calls.
+struct DefaultRow {
+  uint16_t submode;
+  int interlace_word;  // -1: the argument is not stored
+  uint16_t block[GD_PARAMS_WORDS];
+};
+constexpr std::array<DefaultRow, 6> kDefaultRows = {{
+    {0, 4, {3, 0, 0, 0, 0}},   // device 0, variant 0: 320 x 200
+    {1, 1, {7, 0, 0, 0, 0}},   // device 0, variant 1: 640 x 200
+    {0, 2, {7, 0, 0, 0, 0}},   // device 1, variant 0: 640 x 240
+    {1, -1, {7, 0, 0, 0, 0}},  // device 1, variant 1: 640 x 480
+    {0, -1, {3, 0, 0, 0, 0}},  // device 2, variant 0
+    {0, -1, {3, 0, 0, 0, 0}},  // device 3, variant 0
+}};
+std::array<DefaultRow, 6> default_rows = kDefaultRows;  // as the last calls left them
+
+// The row of a (device, variant) pair already checked: devices 0 and 1 have
+// variants 0 and 1, devices 2 and 3 only variant 0.
+int default_row(uint16_t device, uint16_t variant) {
+  return device < 2 ? device * 2 + variant : device + 2;
+}
+
+// Built-in restore records of gd_close_default, by device 0..3.
+constexpr uint16_t kCloseRecords[4][GD_RESTORE_WORDS] = {
+    {7, 0, 0, 0, 1, 0, 0},  // white on black text, 80 columns
+    {7, 0, 0, 0, 0, 0, 0},
+    {7, 0, 0, 0, 1, 0, 0},
+    {3, 0, 0, 0, 0, 0, 0},  // BIOS mode 3
+};
+
+// The display table of gd_init_display and gd_close_display.
+struct DisplayRow {
+  int16_t device;
+  uint16_t submode;
+  uint16_t block[GD_PARAMS_WORDS];
+  uint16_t record[GD_RESTORE_WORDS];
+};
+constexpr uint16_t kDisplays = 3, kDisplayVariants = 2;
+constexpr DisplayRow kDisplayTable[kDisplays][kDisplayVariants] = {
+    {{GD_DEV_BIOS, 4, {3, 0, 320, 200, 0}, {3, 0, 0, 0, 0, 0, 0}},
+     {GD_DEV_CGA, 0, {3, 0, 0, 1, 0}, {7, 0, 0, 0, 1, 0, 0}}},  // palette 1, not interlaced
+    {{GD_DEV_BIOS, 16, {3, 0, 640, 350, 0}, {3, 0, 0, 0, 0, 0, 0}},
+     {GD_DEV_EGA, 0, {3, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0, 0}}},
+    {{GD_DEV_Z100, 0, {7, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0, 0}},
+     {GD_DEV_Z100, 0, {7, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0, 0}}},
+};
+
+// Steps shared by every initialise entry once it has chosen device, submode
+// and block.
+void common_init() {
+  g.x = 0;
+  g.y = 0;
+  g.line_style = kSolid;
+  std::fill(std::begin(g.pattern), std::end(g.pattern), kSolid);
+  const Device* d = device_for(g.device);
+  if (!d) {
+    g.status = GD_BAD_DEVICE;  // the initialised flag keeps its value
+    return;
+  }
+  g.initialised = 1;
+  d->init(g.submode, g.params);
+}
+
+// Steps shared by every close entry. A device outside the table (or without a
+// driver here) changes nothing; otherwise the flag is cleared whatever the
+// device's close returns.
+void close_device(int16_t device, const uint16_t* record) {
+  const Device* d = device_for(device);
+  if (!d) {
+    g.status = GD_BAD_CLOSE_DEVICE;
+    return;
+  }
+  g.restore = record;
+  g.status = d->close(record);
+  g.initialised = 0;
+}
+
+}  // namespace
+
+void reset_for_test() {
+  g = State{};
+  default_rows = kDefaultRows;
+  reset_devices();
+}
+
+}  // namespace gfx
+
+using gfx::Entry;
+using gfx::g;
+
+void gd_init_default(int16_t device, int16_t variant, int16_t interlace, uint16_t* status) {
+  Entry entry(Entry::kAnyTime);
+  g.status_location = status;
+  g.first_argument = device;
+  const uint16_t udevice = uint16_t(device), uvariant = uint16_t(variant);
+  if (uint16_t(interlace) >= 2) {
+    g.status = GD_BAD_INTERLACE_ARG;
+    return;
+  }
+  if (udevice >= 4) {
+    g.status = GD_BAD_DEFAULT_DEVICE;
+    return;
+  }
+  if (uvariant >= (udevice < 2 ? 2 : 1)) {
+    g.status = GD_BAD_DEFAULT_VARIANT;
+    return;
+  }
+  gfx::DefaultRow& row = gfx::default_rows[gfx::default_row(udevice, uvariant)];
+  if (row.interlace_word >= 0) row.block[row.interlace_word] = uint16_t(interlace);
+  g.device = device;
+  g.submode = row.submode;
+  g.params = row.block;
+  gfx::common_init();
+}
+
+void gd_init_display(int16_t display, int16_t variant, uint16_t* status) {
+  Entry entry(Entry::kAnyTime);
+  g.status_location = status;
+  g.first_argument = display;
+  g.display_variant = variant;
+  // The table has rows 0..2 only: display 3 is refused like 4 and above.
+  if (uint16_t(display) >= gfx::kDisplays) {
+    g.status = GD_BAD_DISPLAY;
+    return;
+  }
+  if (uint16_t(variant) >= gfx::kDisplayVariants) {
+    g.status = GD_BAD_DISPLAY_VARIANT;
+    return;
+  }
+  const gfx::DisplayRow& row = gfx::kDisplayTable[display][variant];
+  g.device = row.device;
+  g.submode = row.submode;
+  g.params = row.block;
+  gfx::common_init();
+}
+
+void gd_init(int16_t device, int16_t submode, const uint16_t* params, uint16_t* status) {
+  Entry entry(Entry::kAnyTime);
+  g.status_location = status;
+  g.params = params;
+  g.device = device;
+  g.submode = uint16_t(submode);
+  gfx::common_init();
+}
+
+void gd_close_default() {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  // The remembered argument can lie outside the table after a refused
+  // initialisation; the library then stays as it is.
+  const uint16_t device = uint16_t(g.first_argument);
+  if (device >= 4) {
+    g.status = GD_BAD_CLOSE_DEVICE;
+    return;
+  }
+  gfx::close_device(int16_t(device), gfx::kCloseRecords[device]);
+}
+
+void gd_close_display() {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  const uint16_t display = uint16_t(g.first_argument), variant = uint16_t(g.display_variant);
+  if (display >= gfx::kDisplays || variant >= gfx::kDisplayVariants) {
+    g.status = GD_BAD_CLOSE_DEVICE;
+    return;
+  }
+  const gfx::DisplayRow& row = gfx::kDisplayTable[display][variant];
+  gfx::close_device(row.device, row.record);
+}
+
+void gd_close(int16_t device, const uint16_t* restore) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  gfx::close_device(device, restore);
+}
+
+void gd_plot(int16_t x, int16_t y) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  // Unsigned: a negative coordinate is a large number and ends at the far edge.
+  uint16_t ux = uint16_t(x), uy = uint16_t(y);
+  if (ux >= g.driver.width) {
+    g.status = GD_X_CLAMPED;
+    ux = uint16_t(g.driver.width - 1);
+  }
+  if (uy >= g.driver.height) {
+    g.status = GD_Y_CLAMPED;
+    uy = uint16_t(g.driver.height - 1);
+  }
+  g.x = ux;
+  g.y = uy;
+  g.driver.locate();
+  g.driver.plot();
+}
+
+void gd_set_color(int16_t colour) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  g.driver.set_color(uint16_t(colour));
+}
+
+void gd_set_background(int16_t colour) {
+  Entry entry(Entry::kNeedsDevice);
+  if (entry.refused()) return;
+  g.driver.set_background(uint16_t(colour));
+}

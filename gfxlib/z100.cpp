@@ -1,0 +1,305 @@
+// The Z-100 driver: three 64 KiB bit planes, the video control port D8h and
+// the CRT controller at DCh/DDh. Submode 0 is 640 x 240, submode 1 640 x 480
+// interlaced; both use the same memory layout.
+//
+// Memory: row r (0 = top of the picture, r = height - 1 - y) starts at r * 128;
+// 80 of its 128 bytes are shown. Pixel x is in byte x / 8, bit 80h >> (x % 8).
+// Colour bit i is the pixel's bit in plane i; the planes are numbered by their
+// segments C000h, E000h, D000h (the console numbers its colours differently).
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "gfxlib/driver.h"
+#include "gfxlib/gd.h"
+#include "gfxlib/onebit.h"
+#include "gfxlib/state.h"
+#include "platform/dos.h"
+#include "platform/ports.h"
+
+namespace gfx::z100 {
+namespace {
+
+constexpr uint16_t kPlaneSegment[3] = {0xC000, 0xE000, 0xD000};
+constexpr uint16_t kRowBytes = 128;
+constexpr uint32_t kSegmentWords = 32768;  // a whole 64 KiB segment
+
+// Port D8h, bits active low: 78h shows all three planes with separate writes
+// and keeps video memory reachable; 77h blanks every plane.
+constexpr uint8_t kVideoOn = 0x78;
+constexpr uint8_t kVideoOff = 0x77;
+
+constexpr uint16_t kWidth = 640;
+constexpr uint16_t kHeight = 480;   // submode 1; submode 0 makes it 240
+constexpr uint16_t kHeight0 = 240;
+constexpr uint16_t kColours = 8;
+
+// CRT controller registers 0..9. Submode 0: 15 character rows of 16 lines;
+// register 8 (interlace) is the option of the last submode-0 initialisation
+// and keeps it for later ones. Submode 1: interlace sync and video (R8 = 3),
+// 30 rows of 16 lines.
+constexpr std::array<uint8_t, 10> kCrtcSubmode0 = {0x71, 0x50, 0x59, 0x39, 0x0F,
+                                                  0x02, 0x0F, 0x0F, 0x00, 0x0F};
+constexpr std::array<uint8_t, 10> kCrtcSubmode1 = {0x6F, 0x50, 0x58, 0x39, 0x1F,
+                                                  0x06, 0x1E, 0x1E, 0x03, 0x0E};
+constexpr std::size_t kInterlaceRegister = 8;
+std::array<uint8_t, 10> crtc_submode0 = kCrtcSubmode0;
+
+// The console's colour digit for each library colour (the console has blue in
+// bit 0, red in bit 1, green in bit 2).
+constexpr char kConsoleDigits[kColours + 1] = "01452367";
+
+// Console sequences, '$'-terminated for the DOS print-string service.
+// ESC x 5: cursor off.
+constexpr char kGraphicsStart[] = {0x1B, 'x', '5', '$', 0};
+// ESC z (reset the console), ESC m f b (text colours), ESC E (clear the screen).
+constexpr std::size_t kCloseForeground = 4, kCloseBackground = 5;
+constexpr char kCloseSequence[] = {0x1B, 'z', 0x1B, 'm', '7', '0', 0x1B, 'E', '$', 0};
+
+// --- Pixel writers -----------------------------------------------------------
+
+template <unsigned Plane, bool Set>
+inline void put_bit(uint16_t offset, uint8_t mask) {
+  const uint16_t segment = kPlaneSegment[Plane];
+  const uint8_t old = platform::plane_read(segment, offset);
+  platform::plane_write(segment, offset, Set ? uint8_t(old | mask) : uint8_t(old & ~mask));
+}
+
+// The writer of colour C: the mask bits set or cleared in each plane as the
+// colour's bits say, decided at compile time.
+template <unsigned C>
+void colour_writer() {
+  const uint16_t offset = g.offset;
+  const uint8_t mask = g.mask;
+  put_bit<0, (C & 1) != 0>(offset, mask);
+  put_bit<1, (C & 2) != 0>(offset, mask);
+  put_bit<2, (C & 4) != 0>(offset, mask);
+}
+
+constexpr Op kColourWriters[kColours] = {
+    colour_writer<0>, colour_writer<1>, colour_writer<2>, colour_writer<3>,
+    colour_writer<4>, colour_writer<5>, colour_writer<6>, colour_writer<7>};
+
+// The colours are below 8 once this driver has set them; the mask keeps the
+// lookup inside the table even if another device's encoding was left there.
+void put_set() { kColourWriters[g.colour & 7](); }
+void put_background() { kColourWriters[g.background & 7](); }
+
+void put_xor() {
+  const uint16_t offset = g.offset;
+  const uint8_t mask = g.mask;
+  for (const uint16_t segment : kPlaneSegment)
+    platform::plane_write(segment, offset, uint8_t(platform::plane_read(segment, offset) ^ mask));
+}
+
+// Rotates the line style left by one; the bit that leaves bit 15 decides.
+bool next_style_bit() {
+  const uint16_t style = g.line_style;
+  g.line_style = uint16_t(style << 1 | style >> 15);
+  return (style & 0x8000) != 0;
+}
+
+// Pattern row y mod 16, bit 8000h >> (x mod 16).
+bool pattern_bit() { return (g.pattern[g.y & 15] & (0x8000u >> (g.x & 15))) != 0; }
+
+bool opaque() { return (g.opaque & 1) != 0; }
+
+void put_set_styled() {
+  if (next_style_bit())
+    put_set();
+  else if (opaque())
+    put_background();
+}
+
+void put_set_patterned() {
+  if (pattern_bit())
+    put_set();
+  else if (opaque())
+    put_background();
+}
+
+void put_xor_styled() {
+  if (next_style_bit())
+    put_xor();
+  else if (opaque())
+    put_background();
+}
+
+void put_xor_patterned() {
+  if (pattern_bit())
+    put_xor();
+  else if (opaque())
+    put_background();
+}
+
+// --- Position ----------------------------------------------------------------
+
+void locate() {
+  g.mask = uint8_t(0x80u >> (g.x & 7));
+  g.offset = uint16_t((g.driver.height - 1 - g.y) * kRowBytes + (g.x >> 3));
+}
+
+void step_up() {
+  g.offset = uint16_t(g.offset - kRowBytes);
+  g.y = uint16_t(g.y + 1);
+}
+
+void step_down() {
+  g.offset = uint16_t(g.offset + kRowBytes);
+  g.y = uint16_t(g.y - 1);
+}
+
+// --- Colours, screen, video --------------------------------------------------
+
+void set_color(uint16_t colour) {
+  if (colour >= kColours) g.status = GD_Z100_COLOR_RANGE;
+  g.colour = colour & 7;
+}
+
+void set_background(uint16_t colour) {
+  if (colour >= kColours) g.status = GD_Z100_BACKGROUND_RANGE;
+  g.background = colour & 7;
+}
+
+void clear() {
+  for (unsigned plane = 0; plane < 3; ++plane) {
+    const uint16_t fill = (g.background >> plane) & 1 ? 0xFFFF : 0x0000;
+    platform::plane_fill_words(kPlaneSegment[plane], fill, kSegmentWords);
+  }
+}
+
+void display_enable(uint16_t on) {
+  platform::port_out(platform::kVideoControlPort, on ? kVideoOn : kVideoOff);
+}
+
+constexpr gd_driver kTable = {
+    .locate = locate,
+    .step_up = step_up,
+    .step_down = step_down,
+    .step_left = onebit::step_left,
+    .step_right = onebit::step_right,
+    .put_set = put_set,
+    .put_set_styled = put_set_styled,
+    .put_set_patterned = put_set_patterned,
+    .put_xor = put_xor,
+    .put_xor_styled = put_xor_styled,
+    .put_xor_patterned = put_xor_patterned,
+    .put_mode6 = nothing,
+    .put_mode7 = nothing,
+    .put_mode8 = nothing,
+    .width = kWidth,
+    .height = kHeight,
+    .plot = put_set,
+    .set_color = set_color,
+    .set_background = set_background,
+    .clear = clear,
+    .display_enable = display_enable,
+    .read_pixel = nothing,
+    .show_page = nothing,
+    .select_page = nothing,
+    .differs = nothing,
+    .write_mode_changed = nothing,
+    .palette = nothing,
+    .fill_left = nothing,
+    .skip_boundary = nothing,
+    .skip_interior = nothing,
+    .plane_read = nothing,
+    .plane_write = nothing,
+};
+static_assert(every_slot_filled(kTable));
+
+// --- Initialisation and close ------------------------------------------------
+
+// Registers 9 down to 0: index to DCh, then the value to DDh.
+void program_crtc(const std::array<uint8_t, 10>& values) {
+  for (std::size_t n = values.size(); n-- > 0;) {
+    platform::port_out(platform::kCrtcIndexPort, uint8_t(n));
+    platform::port_out(platform::kCrtcDataPort, values[n]);
+  }
+}
+
+// Block words: drawing colour, background colour, interlace option (submode 0).
+void configure(uint16_t submode, const uint16_t* params) {
+  const uint16_t colour = params[0], background = params[1];
+  if (colour >= kColours) {
+    g.status = GD_Z100_BAD_COLOR;
+    return;
+  }
+  if (background >= kColours) {
+    g.status = GD_Z100_BAD_BACKGROUND;
+    return;
+  }
+  if (background == colour) {
+    g.status = GD_Z100_SAME_COLORS;
+    return;
+  }
+  set_color(colour);
+  set_background(background);
+  const std::array<uint8_t, 10>* crtc = &kCrtcSubmode1;
+  if (submode == 0) {
+    g.driver.height = kHeight0;
+    const uint16_t interlace = params[2];
+    if (interlace >= 2) {
+      g.status = GD_Z100_BAD_INTERLACE;
+      return;
+    }
+    crtc_submode0[kInterlaceRegister] = uint8_t(interlace);
+    crtc = &crtc_submode0;
+  }
+  platform::dos_print_string(kGraphicsStart);
+  display_enable(0);  // blank while the controller is reprogrammed
+  program_crtc(*crtc);
+  clear();
+  display_enable(1);
+}
+
+void init(uint16_t submode, const uint16_t* params) {
+  if (submode >= 2) {
+    g.status = GD_Z100_BAD_MODE;
+    return;
+  }
+  g.driver = kTable;
+  configure(submode, params);
+  // The current point is (0, 0); give it its address so that a line drawn
+  // before any move or plot starts there.
+  locate();
+}
+
+// Record words: text colour, text background, register-8 flag.
+uint16_t close(const uint16_t* record) {
+  uint16_t result = GD_OK;
+  char sequence[sizeof kCloseSequence];
+  std::copy(std::begin(kCloseSequence), std::end(kCloseSequence), sequence);
+  const uint16_t text = record[0];
+  if (text >= kColours) {
+    result = GD_Z100_TEXT_BAD_COLOR;  // the background is not examined
+  } else {
+    const uint16_t text_background = record[1];
+    if (text_background >= kColours) {
+      result = GD_Z100_TEXT_BAD_BACKGROUND;
+    } else if (kConsoleDigits[text] == kConsoleDigits[text_background]) {
+      result = GD_Z100_TEXT_SAME_COLORS;
+    } else {
+      sequence[kCloseForeground] = kConsoleDigits[text];
+      sequence[kCloseBackground] = kConsoleDigits[text_background];
+    }
+  }
+  // On a colour failure the sequence keeps white on black.
+  platform::dos_print_string(sequence);
+  const uint16_t r8_flag = record[2];
+  if (r8_flag >= 2) return GD_Z100_BAD_R8_FLAG;
+  if (r8_flag == 1) {
+    platform::port_out(platform::kCrtcIndexPort, kInterlaceRegister);
+    platform::port_out(platform::kCrtcDataPort, 1);
+  }
+  return result;
+}
+
+void reset() { crtc_submode0 = kCrtcSubmode0; }
+
+}  // namespace
+
+extern const Device device;
+constexpr Device device = {.init = init, .close = close, .reset = reset};
+
+}  // namespace gfx::z100
