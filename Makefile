@@ -13,7 +13,7 @@ build: deps
 	cmake --build --preset default -j $(JOBS)
 
 # The main job: the explorer headless with its defaults, its picture as a PNG.
-MAIN_PROGRAM ?= mandelbrot-direct
+MAIN_PROGRAM ?= mandelbrot-explorer
 run: build
 	build/bin/$(MAIN_PROGRAM) --display=none --screenshot $(MAIN_PROGRAM).png < /dev/null > /dev/null
 	@echo "wrote $(MAIN_PROGRAM).png"

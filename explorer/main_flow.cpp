@@ -1,0 +1,56 @@
+#include "explorer/main_flow.h"
+
+#include "direct/dialogue.h"
+#include "explorer/escape.h"
+#include "gfxlib/gd.h"
+#include "platform/runtime.h"
+#include "world/start_display.h"
+#include "world/world.h"
+
+namespace explorer {
+
+using world_display::wc_end;
+using world_display::wc_start;
+
+int main_flow() {
+  // Before graphics start: the library refuses the clear and the move, and the
+  // console is left as it is.
+  wc_reset();
+  direct::show_banner();
+  Parameters p;
+  direct::ask_parameters(p);
+  uint8_t last_key = direct::wait_to_continue();
+
+  p.a_step = p.SIDE / kColumnDivisor;
+  p.b_step = p.SIDE / kRowDivisor;
+
+  wc_start(kDisplay, kDisplayVariant);  // clears the screen to background 0
+  wc_set_window(0.0, 640.0, 0.0, 240.0);
+  gd_set_background(1);  // does not repaint
+
+  // Device columns and rows straight to the library, row 0 the bottom; column 0
+  // and row 0 are never painted.
+  for (int16_t j = 1; j <= kLastRow; ++j) {
+    for (int16_t i = 1; i <= kLastColumn; ++i) {
+      if (direct::key_waiting()) last_key = platform::rt_getch();
+      if (direct::is_stop_key(last_key)) {
+        wc_end();
+        platform::rt_exit(kStopStatus);
+      }
+      const real a = plane_coordinate(i, p.a_step, p.ACORNER);
+      const real b = plane_coordinate(j, p.b_step, p.BCORNER);
+      const int16_t count = escape_count(a, b);
+      wc_set_color(colour_band(count));
+      gd_plot(i, j);
+    }
+  }
+
+  // Two keys: the library's wait, then one more, unused.
+  uint16_t final_key = 0;
+  gd_read_key(&final_key);
+  platform::rt_getch();
+  wc_end();
+  return 0;
+}
+
+}  // namespace explorer

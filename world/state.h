@@ -1,0 +1,37 @@
+// The layer's one state, private to the layer: its operations and its tests
+// reach it; programs see only world/world.h and their start/end header.
+#pragma once
+#include <cstdint>
+
+#include "platform/real.h"
+
+namespace world {
+
+using platform::real;
+
+// Everything zero at program start: both scales and origins 0.0, so every
+// finite world point maps to (0, 0) until graphics start.
+struct State {
+  real dev_x1 = 0.0, dev_x2 = 0.0, dev_y1 = 0.0, dev_y2 = 0.0;  // device space
+  real dev_dx = 0.0, dev_dy = 0.0;
+  real vp_x1 = 0.0, vp_x2 = 0.0, vp_y1 = 0.0, vp_y2 = 0.0;  // viewport, device-space units
+  real vp_dx = 0.0, vp_dy = 0.0;
+  real win_x1 = 0.0, win_x2 = 0.0, win_y1 = 0.0, win_y2 = 0.0;  // world window
+  real win_dx = 0.0, win_dy = 0.0;
+  real scale_x = 0.0, scale_y = 0.0;        // device pixels per world unit
+  real origin_col = 0.0, origin_row = 0.0;  // device position of the viewport's first bound, + 0.5
+  int16_t max_col = 0, max_row = 0;         // from the library at graphics start
+  real pos_x = 0.0, pos_y = 0.0;            // current world position
+  uint16_t relative_mode = 0;               // nonzero: move positions are offsets
+  uint16_t clip_mode = 0;                   // nonzero: moves outside the window stop here
+  // The library stores every entry's status here once graphics start has
+  // registered it; the layer never reads it.
+  uint16_t wc_status = 0;
+};
+
+extern State layer;
+
+// Steps 2 to 11 of graphics start, after the build's initialisation entry.
+void start_after_init();
+
+}  // namespace world

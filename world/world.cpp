@@ -1,0 +1,176 @@
+// The layer's state, setters, mapping and move, reset, colour and clear: what
+// both deliverables share. Every formula is evaluated one operation at a time,
+// in the order and with the operands as written, each result a `real`.
+#include "gfxlib/gd.h"
+#include "world/state.h"
+#include "world/testing.h"
+#include "world/world.h"
+
+namespace world {
+
+State layer;
+
+namespace {
+
+State& s = layer;
+
+// The device space stretched onto columns 0..max_col and rows 0..max_row, the
+// viewport's share of it, the window shown there. Two divisions per axis, done
+// here once rather than per point.
+void recompute() {
+  const real max_col = real(s.max_col);  // exact: a 16-bit value
+  const real max_row = real(s.max_row);
+
+  // scale_x = (max_col * (vp_dx / dev_dx)) / win_dx
+  const real vp_share_x = s.vp_dx / s.dev_dx;
+  const real vp_columns = max_col * vp_share_x;
+  s.scale_x = vp_columns / s.win_dx;
+  // scale_y = (max_row * (vp_dy / dev_dy)) / win_dy
+  const real vp_share_y = s.vp_dy / s.dev_dy;
+  const real vp_rows = max_row * vp_share_y;
+  s.scale_y = vp_rows / s.win_dy;
+  // origin_col = 0.5 + (((vp_x1 - dev_x1) / dev_dx) * max_col)
+  const real vp_start_x = s.vp_x1 - s.dev_x1;
+  const real vp_fraction_x = vp_start_x / s.dev_dx;
+  const real vp_column = vp_fraction_x * max_col;
+  s.origin_col = 0.5 + vp_column;
+  // origin_row = 0.5 + (((vp_y1 - dev_y1) / dev_dy) * max_row)
+  const real vp_start_y = s.vp_y1 - s.dev_y1;
+  const real vp_fraction_y = vp_start_y / s.dev_dy;
+  const real vp_row = vp_fraction_y * max_row;
+  s.origin_row = 0.5 + vp_row;
+}
+
+// origin + (scale * (w - first bound)), truncated: the 0.5 in the origin makes
+// the truncation a rounding for device positions of zero or more.
+int16_t map(real origin, real scale, real w, real first_bound) {
+  const real from_bound = w - first_bound;
+  const real pixels = scale * from_bound;
+  const real v = origin + pixels;
+  return platform::real_to_int16(v);
+}
+
+}  // namespace
+
+void start_after_init() {
+  // The library stores nothing when it is not initialised: the maxima are then 0.
+  uint16_t max_x = 0, max_y = 0;
+  gd_get_max(&max_x, &max_y);
+  s.max_col = int16_t(max_x);
+  s.max_row = int16_t(max_y);
+
+  s.dev_x1 = 0.0;
+  s.dev_x2 = 3999.0;
+  s.dev_y1 = 0.0;
+  s.dev_y2 = 2999.0;
+
+  s.vp_x1 = s.dev_x1;
+  s.vp_x2 = s.dev_x2;
+  s.vp_y1 = s.dev_y1;
+  s.vp_y2 = s.dev_y2;
+
+  // The window's extents first: the viewport's recomputation below divides by them.
+  s.win_x1 = s.vp_x1;
+  s.win_x2 = s.vp_x2;
+  s.win_dx = s.win_x2 - s.win_x1;
+  s.win_y1 = s.vp_y1;
+  s.win_y2 = s.vp_y2;
+  s.win_dy = s.win_y2 - s.win_y1;
+
+  wc_set_device_space(s.dev_x1, s.dev_x2, s.dev_y1, s.dev_y2);
+  wc_set_viewport(s.vp_x1, s.vp_x2, s.vp_y1, s.vp_y2);
+  wc_set_window(s.win_x1, s.win_x2, s.win_y1, s.win_y2);
+  s.relative_mode = 0;
+  wc_clip_on();
+  // On the window's bounds, hence inside: the library's current point becomes (0, 0).
+  wc_move(s.win_x1, s.win_y1);
+}
+
+void reset_for_test() { layer = State{}; }
+
+}  // namespace world
+
+using world::real;
+
+void wc_set_device_space(real x1, real x2, real y1, real y2) {
+  world::State& s = world::layer;
+  s.dev_x1 = x1;
+  s.dev_x2 = x2;
+  s.dev_dx = x2 - x1;
+  s.dev_y1 = y1;
+  s.dev_y2 = y2;
+  s.dev_dy = y2 - y1;
+}
+
+void wc_set_viewport(real x1, real x2, real y1, real y2) {
+  world::State& s = world::layer;
+  s.vp_x1 = x1;
+  s.vp_x2 = x2;
+  s.vp_dx = x2 - x1;
+  s.vp_y1 = y1;
+  s.vp_y2 = y2;
+  s.vp_dy = y2 - y1;
+  world::recompute();
+}
+
+void wc_set_window(real x1, real x2, real y1, real y2) {
+  world::State& s = world::layer;
+  s.win_x1 = x1;
+  s.win_x2 = x2;
+  s.win_dx = x2 - x1;
+  s.win_y1 = y1;
+  s.win_y2 = y2;
+  s.win_dy = y2 - y1;
+  world::recompute();
+}
+
+int16_t wc_map_x(real x) {
+  const world::State& s = world::layer;
+  return world::map(s.origin_col, s.scale_x, x, s.win_x1);
+}
+
+int16_t wc_map_y(real y) {
+  const world::State& s = world::layer;
+  return world::map(s.origin_row, s.scale_y, y, s.win_y1);
+}
+
+void wc_set_absolute() { world::layer.relative_mode = 0; }
+void wc_set_relative() { world::layer.relative_mode = 1; }
+void wc_clip_on() { world::layer.clip_mode = 1; }
+
+void wc_update_position(real x, real y) {
+  world::State& s = world::layer;
+  if (s.relative_mode != 0) {
+    s.pos_x = x + s.pos_x;
+    s.pos_y = y + s.pos_y;
+  } else {
+    s.pos_x = x;
+    s.pos_y = y;
+  }
+}
+
+void wc_move(real x, real y) {
+  world::State& s = world::layer;
+  wc_update_position(x, y);
+  // The bounds count as inside; a clipped move keeps its new position.
+  if (s.clip_mode != 0) {
+    if (s.pos_x < s.win_x1) return;
+    if (s.pos_x > s.win_x2) return;
+    if (s.pos_y < s.win_y1) return;
+    if (s.pos_y > s.win_y2) return;
+  }
+  const int16_t row = wc_map_y(s.pos_y);
+  const int16_t column = wc_map_x(s.pos_x);
+  gd_move(column, row);
+}
+
+void wc_reset() {
+  wc_clear();
+  world::layer.relative_mode = 0;
+  wc_move(0.0, 0.0);
+  world::layer.relative_mode = 1;
+}
+
+void wc_set_color(int16_t colour) { gd_set_color(colour); }
+
+void wc_clear() { gd_clear(); }
