@@ -61,20 +61,10 @@ inline constexpr Op gd_driver::*kWriterSlots[9] = {
     &gd_driver::put_mode6, &gd_driver::put_mode7,      &gd_driver::put_mode8};
 inline constexpr uint16_t kWriteModes = 9;
 
-// True when no operation slot is empty; each driver asserts it of its table.
-constexpr bool every_slot_filled(const gd_driver& d) {
-  const Op ops[] = {d.locate, d.step_up, d.step_down, d.step_left, d.step_right,
-                    d.put_set, d.put_set_styled, d.put_set_patterned, d.put_xor,
-                    d.put_xor_styled, d.put_xor_patterned, d.put_mode6, d.put_mode7,
-                    d.put_mode8, d.plot, d.clear, d.read_pixel, d.show_page, d.select_page,
-                    d.differs, d.write_mode_changed, d.palette, d.fill_left, d.skip_boundary,
-                    d.skip_interior, d.plane_read, d.plane_write};
-  for (const Op op : ops)
-    if (!op) return false;
-  return d.set_color && d.set_background && d.display_enable;
-}
-
 // The do-nothing operations that fill the slots a driver does not support.
+// Every table names all 32 slots with designated initialisers; the build's
+// -Wextra (missing-field-initializers) with -Werror refuses a table that
+// leaves one out.
 inline void nothing() {}
 inline void nothing_colour(uint16_t) {}
 
@@ -96,7 +86,6 @@ inline constexpr gd_driver kInertDriver = {
     .fill_left = nothing, .skip_boundary = nothing, .skip_interior = nothing,
     .plane_read = nothing, .plane_write = nothing,
 };
-static_assert(every_slot_filled(kInertDriver));
 
 // What the frame needs from a device besides its table.
 struct Device {

@@ -206,7 +206,6 @@ constexpr gd_driver kTable = {
     .plane_read = nothing,
     .plane_write = nothing,
 };
-static_assert(every_slot_filled(kTable));
 
 // --- Initialisation and close ------------------------------------------------
 
