@@ -20,17 +20,9 @@ void gd_get_max(uint16_t* max_x, uint16_t* max_y) {
 void gd_move(int16_t x, int16_t y) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  uint16_t ux = uint16_t(x), uy = uint16_t(y);
-  if (ux >= g.driver.width) {
-    g.status = GD_MOVE_X_CLAMPED;
-    ux = uint16_t(g.driver.width - 1);
-  }
-  g.x = ux;
-  if (uy >= g.driver.height) {
-    g.status = GD_MOVE_Y_CLAMPED;
-    uy = uint16_t(g.driver.height - 1);
-  }
-  g.y = uy;
+  const gfx::Point p = gfx::clamp_point(x, y, GD_MOVE_X_CLAMPED, GD_MOVE_Y_CLAMPED);
+  g.x = p.x;
+  g.y = p.y;
   g.driver.locate();
 }
 
@@ -138,14 +130,6 @@ void draw_line(uint16_t x1, uint16_t y1) {
 void gd_line_to(int16_t x, int16_t y) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  uint16_t ux = uint16_t(x), uy = uint16_t(y);
-  if (ux >= g.driver.width) {
-    g.status = GD_LINE_X_CLAMPED;
-    ux = uint16_t(g.driver.width - 1);
-  }
-  if (uy >= g.driver.height) {
-    g.status = GD_LINE_Y_CLAMPED;
-    uy = uint16_t(g.driver.height - 1);
-  }
-  draw_line(ux, uy);
+  const gfx::Point p = gfx::clamp_point(x, y, GD_LINE_X_CLAMPED, GD_LINE_Y_CLAMPED);
+  draw_line(p.x, p.y);
 }

@@ -195,18 +195,9 @@ void gd_close(int16_t device, const uint16_t* restore) {
 void gd_plot(int16_t x, int16_t y) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  // Unsigned: a negative coordinate is a large number and ends at the far edge.
-  uint16_t ux = uint16_t(x), uy = uint16_t(y);
-  if (ux >= g.driver.width) {
-    g.status = GD_X_CLAMPED;
-    ux = uint16_t(g.driver.width - 1);
-  }
-  if (uy >= g.driver.height) {
-    g.status = GD_Y_CLAMPED;
-    uy = uint16_t(g.driver.height - 1);
-  }
-  g.x = ux;
-  g.y = uy;
+  const gfx::Point p = gfx::clamp_point(x, y, GD_X_CLAMPED, GD_Y_CLAMPED);
+  g.x = p.x;
+  g.y = p.y;
   g.driver.locate();
   g.driver.plot();
 }

@@ -72,4 +72,24 @@ class Entry {
   bool refused_ = false;
 };
 
+// Brings a target inside the active device, as plot, move and line do: each
+// coordinate is compared unsigned (a negative one is a large number and ends at
+// the far edge), clamped to the last column or row, and the entry's warning
+// code set; the row's code replaces the column's when both are out of range.
+struct Point {
+  uint16_t x, y;
+};
+inline Point clamp_point(int16_t x, int16_t y, uint16_t x_clamped, uint16_t y_clamped) {
+  Point p{uint16_t(x), uint16_t(y)};
+  if (p.x >= g.driver.width) {
+    g.status = x_clamped;
+    p.x = uint16_t(g.driver.width - 1);
+  }
+  if (p.y >= g.driver.height) {
+    g.status = y_clamped;
+    p.y = uint16_t(g.driver.height - 1);
+  }
+  return p;
+}
+
 }  // namespace gfx

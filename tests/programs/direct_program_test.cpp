@@ -5,25 +5,14 @@
 
 #include "explorer/escape.h"
 #include "tests/programs/run_program.h"
+#include "tests/support/console_texts.h"
 
 #ifdef MANDELBROT_DIRECT
 namespace {
 
-constexpr std::size_t kPlane = 65536;
+using namespace testing_support;
 
-const std::string kBanner =
-    "\tExplore the Mandelbrot Set\r\n"
-    "\t\tVersion (12.31.1989 B&W)\r\n"
-    "\tUses an 8087 Numerical Processor if present.\r\n"
-    "\r\n"
-    "The default settings are:\r\n"
-    "Lambda: ACORNER = -2.0 BCORNER = -1.25\r\n"
-    "SIDE = 2.9 they will locate the Mandelbrot Set.\r\n"
-    "Various values of SIDE will magnify or reduce that image.\r\n"
-    "Smaller SIDES will enlarge the image.\r\n"
-    "To stop the program type Z.\r\n"
-    "\r\n"
-    "Depress any key to continue\r\n";
+constexpr std::size_t kPlane = 65536;
 
 // The console's layout: scan line l of the screen at (l / 9) x 800h + (l mod 9) x 80h.
 std::size_t offset_of(int line, int column) {
@@ -50,17 +39,11 @@ std::vector<uint8_t> expected_picture(long points, double acorner = -2.0, double
   return all;
 }
 
-std::string dialogue(const char* a, const char* b, const char* side) {
-  return std::string("Enter ACORNER") + "ACORNER is " + a + "\r\n" + "\r\nEnter BCORNER" + "BCORNER is " + b +
-         "\r\n" + "\r\nEnter SIDE" + "SIDE is " + side + "\r\n";
-}
-
 TEST(DirectProgram, HeadlessDefaultsDrawThePictureAndLeaveTheCursorOnLine25) {
   const auto r = programs::run(MANDELBROT_DIRECT, {});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "\x1b" "E" "\x1bx1" + kBanner +
-                       dialogue("           -2.000000", "           -1.250000", "            2.900000") +
+  EXPECT_EQ(r.out, "\x1b" "E" "\x1bx1" + kExplorerBanner + kDefaultDialogue +
                        "depress any key to continue" "\x1b" "E" "\x1bY8 \r\n");
   ASSERT_EQ(r.dump.size(), 3 * kPlane);
   EXPECT_TRUE(r.dump == expected_picture(639L * 199)) << "the planes differ from the defined picture";
@@ -69,7 +52,7 @@ TEST(DirectProgram, HeadlessDefaultsDrawThePictureAndLeaveTheCursorOnLine25) {
 TEST(DirectProgram, RedirectedAnswersAreUsed) {
   const auto r = programs::run(MANDELBROT_DIRECT, {}, "x-1.5\n-1\r\n3\nq");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(dialogue("           -1.500000", "           -1.000000", "            3.000000")),
+  EXPECT_NE(r.out.find(explorer_dialogue("           -1.500000", "           -1.000000", "            3.000000")),
             std::string::npos)
       << r.out;
   EXPECT_TRUE(r.dump == expected_picture(639L * 199, -1.5, -1.0, 3.0));

@@ -9,36 +9,15 @@
 
 #include "explorer/escape.h"
 #include "tests/programs/run_program.h"
+#include "tests/support/console_texts.h"
 
 #ifdef MANDELBROT_EXPLORER
 namespace {
 
+using namespace testing_support;
+
 constexpr std::size_t kPlane = 65536;
 
-const std::string kBanner =
-    "\tExplore the Mandelbrot Set\r\n"
-    "\t\tVersion (12.31.1989 B&W)\r\n"
-    "\tUses an 8087 Numerical Processor if present.\r\n"
-    "\r\n"
-    "The default settings are:\r\n"
-    "Lambda: ACORNER = -2.0 BCORNER = -1.25\r\n"
-    "SIDE = 2.9 they will locate the Mandelbrot Set.\r\n"
-    "Various values of SIDE will magnify or reduce that image.\r\n"
-    "Smaller SIDES will enlarge the image.\r\n"
-    "To stop the program type Z.\r\n"
-    "\r\n"
-    "Depress any key to continue\r\n";
-const std::string kKeyWait = "depress any key to continue";
-// The Z-100 driver's console sequences: cursor off as graphics start; reset,
-// white on black, clear screen as they end.
-const std::string kGraphicsStart = "\x1bx5";
-const std::string kClose = "\x1bz\x1bm70\x1b" "E";
-
-std::string dialogue(const char* a, const char* b, const char* side) {
-  return std::string("Enter ACORNER") + "ACORNER is " + a + "\r\n" + "\r\nEnter BCORNER" + "BCORNER is " + b +
-         "\r\n" + "\r\nEnter SIDE" + "SIDE is " + side + "\r\n";
-}
-const std::string kDefaultDialogue = dialogue("           -2.000000", "           -1.250000", "            2.900000");
 
 // The dump the picture makes: the first `points` points of the 639 x 239 scan
 // painted in their colour bands on a screen cleared to colour 0. The screen is
@@ -82,7 +61,7 @@ TEST(ExplorerProgram, HeadlessDefaultsDrawThePictureAndWaitForTwoKeys) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // No clear or line 25 at the start: the banner follows whatever was there.
-  EXPECT_EQ(r.out, kBanner + kDefaultDialogue + kKeyWait + kGraphicsStart + kClose);
+  EXPECT_EQ(r.out, kExplorerBanner + kDefaultDialogue + kKeyWait + kGraphicsStart + kClose);
   ASSERT_EQ(r.dump.size(), 3 * kPlane);
   EXPECT_TRUE(r.dump == expected_picture(639L * 239)) << "the planes differ from the defined picture";
 }
@@ -102,7 +81,7 @@ TEST(ExplorerProgram, TheScreenshotIsThe640By240Screen) {
 TEST(ExplorerProgram, RedirectedAnswersAreUsed) {
   const auto r = programs::run(MANDELBROT_EXPLORER, {}, "x-1.5\n-1\r\n3\nq");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(dialogue("           -1.500000", "           -1.000000", "            3.000000")),
+  EXPECT_NE(r.out.find(explorer_dialogue("           -1.500000", "           -1.000000", "            3.000000")),
             std::string::npos)
       << r.out;
   EXPECT_TRUE(r.dump == expected_picture(639L * 239, -1.5, -1.0, 3.0));
@@ -133,7 +112,7 @@ TEST(ExplorerProgram, OtherKeysDuringThePictureChangeNothing) {
   const auto r = programs::run(MANDELBROT_EXPLORER, {"--keys", "Z\\r\\r\\ra\\p{10}b\\p{10}q"});
   EXPECT_EQ(r.status, 0);
   // Typed answers are echoed, Enter as a line break.
-  EXPECT_EQ(r.out, kBanner + "Enter ACORNER\r\nACORNER is            -2.000000\r\n" +
+  EXPECT_EQ(r.out, kExplorerBanner + "Enter ACORNER\r\nACORNER is            -2.000000\r\n" +
                        "\r\nEnter BCORNER\r\nBCORNER is            -1.250000\r\n" +
                        "\r\nEnter SIDE\r\nSIDE is             2.900000\r\n" + kKeyWait + kGraphicsStart + kClose);
   EXPECT_TRUE(r.dump == expected_picture(639L * 239));

@@ -5,19 +5,14 @@
 
 #include "tests/programs/run_program.h"
 #include "tests/triangle/oracle.h"
+#include "tests/support/console_texts.h"
 
 #ifdef SIERPINSKI_TRIANGLE
 namespace {
 
-constexpr std::size_t kPlane = 65536;
+using namespace testing_support;
 
-const std::string kBanner =
-    "\x1b" "E" "This program will make a FRACTAL SIERPINSKI TRIANGLE from 50,000 random numbers\r\n"
-    "The terminal will BEEP when through.\r\n"
-    "Depress `Z' to stop the program.\r\n"
-    "Press any key to continue:\r\n";
-const std::string kGraphicsStart = "\x1bx5";
-const std::string kClose = "\x1bz\x1bm70\x1b" "E";
+constexpr std::size_t kPlane = 65536;
 
 uint32_t be32(const std::string& s, std::size_t at) {
   return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
@@ -31,7 +26,7 @@ TEST(TriangleProgram, AFrozenClockGivesSeed0AndItsPicture) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // The bell rings while the picture is up; the close sequence follows the key.
-  EXPECT_EQ(r.out, kBanner + kGraphicsStart + "\a" + kClose);
+  EXPECT_EQ(r.out, kTriangleBanner + kGraphicsStart + "\a" + kClose);
   ASSERT_EQ(r.dump.size(), 3 * kPlane);
   EXPECT_TRUE(r.dump == chaos_oracle::dump(0, 50000)) << "the planes differ from seed 0's picture";
 
@@ -61,7 +56,7 @@ TEST(TriangleProgram, TheStopKeyEndsWithStatus1AndNoBell) {
     const auto r =
         programs::run(SIERPINSKI_TRIANGLE, {"--clock", "08:15:00.00", "--keys", std::string("x\\p{100}") + stop});
     EXPECT_EQ(r.status, 1) << stop;
-    EXPECT_EQ(r.out, kBanner + kGraphicsStart + kClose) << stop;
+    EXPECT_EQ(r.out, kTriangleBanner + kGraphicsStart + kClose) << stop;
     EXPECT_TRUE(r.dump == chaos_oracle::dump(0, 100)) << stop;
   }
 }

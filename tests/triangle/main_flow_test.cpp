@@ -12,16 +12,11 @@
 #include "tests/triangle/oracle.h"
 #include "triangle/main_flow.h"
 #include "world/testing.h"
+#include "tests/support/console_texts.h"
 
 namespace {
 
-const std::string kBanner =
-    "\x1b" "E" "This program will make a FRACTAL SIERPINSKI TRIANGLE from 50,000 random numbers\r\n"
-    "The terminal will BEEP when through.\r\n"
-    "Depress `Z' to stop the program.\r\n"
-    "Press any key to continue:\r\n";
-const std::string kGraphicsStart = "\x1bx5";
-const std::string kClose = "\x1bz\x1bm70\x1b" "E";
+using namespace testing_support;
 
 // Keeps the console bytes, and at the capture moment (the first key wait or
 // console clear after drawing) the console bytes so far and the planes.
@@ -88,9 +83,9 @@ std::unique_ptr<Result> play(const std::string& keys, platform::DosTime clock = 
 TEST(TriangleFlow, ACompleteRunDrawsThePictureRingsAndWaits) {
   const auto r = play("x");
   EXPECT_EQ(r->status, 0);
-  EXPECT_EQ(r->screen.text, kBanner + kGraphicsStart + "\a" + kClose);
+  EXPECT_EQ(r->screen.text, kTriangleBanner + kGraphicsStart + "\a" + kClose);
   // The final key wait: the bell has rung, the picture is up, the console not back yet.
-  EXPECT_EQ(r->host.text_at_wait, kBanner + kGraphicsStart + "\a");
+  EXPECT_EQ(r->host.text_at_wait, kTriangleBanner + kGraphicsStart + "\a");
   // The frozen clock makes the seed 0.
   EXPECT_TRUE(r->host.planes_at_wait == chaos_oracle::dump(0, triangle::kSteps)) << "not the picture of seed 0";
   // The capture is taken at that wait.
@@ -134,7 +129,7 @@ TEST(TriangleFlow, TheLoopMakesExactly50000Steps) {
   EXPECT_EQ(last->status, triangle::kStopStatus);
   const auto after = play("x\\p{50000}z");
   EXPECT_EQ(after->status, 0);
-  EXPECT_EQ(after->screen.text, kBanner + kGraphicsStart + "\a" + kClose);
+  EXPECT_EQ(after->screen.text, kTriangleBanner + kGraphicsStart + "\a" + kClose);
   EXPECT_TRUE(after->host.text_at_wait.empty()) << "the z was the final key";
   EXPECT_TRUE(after->screen.planes == chaos_oracle::dump(0, triangle::kSteps));
 }
@@ -145,7 +140,7 @@ TEST(TriangleFlow, TheStopKeyEndsGraphicsAtOnceWithStatus1) {
     const std::string keys = n == 0 ? "xz" : "x\\p{" + std::to_string(n) + "}z";
     const auto r = play(keys);
     EXPECT_EQ(r->status, triangle::kStopStatus) << n;
-    EXPECT_EQ(r->screen.text, kBanner + kGraphicsStart + kClose) << "no bell after a stop, " << n;
+    EXPECT_EQ(r->screen.text, kTriangleBanner + kGraphicsStart + kClose) << "no bell after a stop, " << n;
     EXPECT_TRUE(r->host.text_at_wait.empty()) << "no key wait after a stop, " << n;
     // Captured as the stop key is read, before the close sequence wipes the screen.
     EXPECT_TRUE(r->screen.planes == chaos_oracle::dump(0, n)) << n << " steps";
@@ -161,7 +156,7 @@ TEST(TriangleFlow, OtherKeysAreTakenAndChangeNothing) {
   for (const char* keys : {"Z", "x\\p{5}a\\p{100}b", "x\\p{20}\\x00z"}) {
     const auto r = play(keys);
     EXPECT_EQ(r->status, 0) << keys;
-    EXPECT_EQ(r->screen.text, kBanner + kGraphicsStart + "\a" + kClose) << keys;
+    EXPECT_EQ(r->screen.text, kTriangleBanner + kGraphicsStart + "\a" + kClose) << keys;
     EXPECT_TRUE(r->host.planes_at_wait == chaos_oracle::dump(0, triangle::kSteps)) << keys;
   }
 }
