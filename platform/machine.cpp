@@ -6,17 +6,16 @@
 
 namespace platform {
 
-namespace {
-Machine* g_running = nullptr;
-}
+namespace detail {
+Machine* running = nullptr;
 
-Machine& machine() {
-  if (!g_running) {
-    std::fputs("platform: no machine is running\n", stderr);
-    std::abort();
-  }
-  return *g_running;
+void no_machine() {
+  std::fputs("platform: no machine is running\n", stderr);
+  std::abort();
 }
+}  // namespace detail
+
+using detail::running;
 
 Machine::Machine(MachineConfig config, KeySource* keys, Screen* screen)
     : console(video, crtc), config_(std::move(config)), screen_(screen) {
@@ -27,7 +26,7 @@ Machine::Machine(MachineConfig config, KeySource* keys, Screen* screen)
 }
 
 Machine::~Machine() {
-  if (g_running == this) g_running = previous_;
+  if (running == this) running = previous_;
 }
 
 void Machine::capture_moment() {
@@ -37,8 +36,8 @@ void Machine::capture_moment() {
 }
 
 int Machine::run(const std::function<int()>& main_flow) {
-  previous_ = g_running;
-  g_running = this;
+  previous_ = running;
+  running = this;
   int status;
   try {
     status = main_flow();
@@ -47,7 +46,7 @@ int Machine::run(const std::function<int()>& main_flow) {
   }
   capture_moment();
   if (screen_) screen_->finished(*this, status);
-  g_running = previous_;
+  running = previous_;
   return status;
 }
 

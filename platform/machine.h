@@ -83,8 +83,17 @@ class Machine {
   Machine* previous_ = nullptr;
 };
 
+namespace detail {
+extern Machine* running;
+[[noreturn]] void no_machine();
+}  // namespace detail
+
 // The machine that is running (set by Machine::run). Calling a platform
 // function with no machine running is a programming error and aborts.
-Machine& machine();
+inline Machine& machine() {
+  if (!detail::running) [[unlikely]]
+    detail::no_machine();
+  return *detail::running;
+}
 
 }  // namespace platform

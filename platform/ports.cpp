@@ -15,12 +15,6 @@ void port_out(uint16_t port, uint8_t value) {
   }
 }
 
-uint8_t plane_read(uint16_t segment, uint16_t offset) { return machine().video.read(segment, offset); }
-
-void plane_write(uint16_t segment, uint16_t offset, uint8_t value) {
-  machine().video.write(segment, offset, value);
-}
-
 void plane_write_word(uint16_t segment, uint16_t offset, uint16_t value) {
   Video& v = machine().video;
   v.write(segment, offset, uint8_t(value));

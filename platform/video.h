@@ -38,8 +38,19 @@ class Video {
   // A program's view: segment C000h/D000h/E000h and a 16-bit offset (which wraps
   // within the plane). Writes obey the write-multiple bits of port D8h; reads
   // and writes of any other segment reach nothing (reads give FFh).
-  uint8_t read(uint16_t segment, uint16_t offset) const;
-  void write(uint16_t segment, uint16_t offset, uint8_t value);
+  uint8_t read(uint16_t segment, uint16_t offset) const {
+    const int p = plane_index(segment);
+    if (p < 0 || (control_ & d8::kNoAccess)) return 0xFF;
+    return planes_[p][offset];
+  }
+  void write(uint16_t segment, uint16_t offset, uint8_t value) {
+    const int p = plane_index(segment);
+    if (p < 0 || (control_ & d8::kNoAccess)) return;
+    drawn_ = true;
+    planes_[p][offset] = value;
+    // Write-multiple: a cleared bit makes every write land in that plane too.
+    if ((control_ & kAllSingle) != kAllSingle) write_multiple(offset, value);
+  }
 
   // The console and the display reach the planes directly, bypassing port D8h.
   std::array<uint8_t, kPlaneSize>& plane(Plane p) { return planes_[p]; }
@@ -52,12 +63,21 @@ class Video {
   bool drawn() const { return drawn_; }
 
  private:
+  static constexpr uint8_t kAllSingle = d8::kRedSingle | d8::kGreenSingle | d8::kBlueSingle;
+  // The plane a segment names, or -1.
+  static int plane_index(uint16_t segment) {
+    switch (segment) {
+      case kBlueSegment: return kBlue;
+      case kRedSegment: return kRed;
+      case kGreenSegment: return kGreen;
+      default: return -1;
+    }
+  }
+  void write_multiple(uint16_t offset, uint8_t value);
+
   std::array<std::array<uint8_t, kPlaneSize>, 3> planes_{};
   uint8_t control_ = d8::kConsole;
   bool drawn_ = false;
 };
-
-// The plane a segment names, or -1.
-int plane_of_segment(uint16_t segment);
 
 }  // namespace platform
