@@ -18,6 +18,7 @@
 
 #include "host/front_end.h"
 #include "host/h19_ansi.h"
+#include "host/key_decoder.h"
 #include "host/io.h"
 
 namespace host {
@@ -236,11 +237,15 @@ class TerminalFrontEnd final : public FrontEnd {
       ended_ = true;
       return false;
     }
-    for (ssize_t i = 0; i < got; ++i) out.push_back({uint8_t(buf[i]), true});
+    keys_.clear();
+    decoder_.decode(std::string_view(buf, std::size_t(got)), keys_);
+    for (const char c : keys_) out.push_back({uint8_t(c), true});
     return true;
   }
 
   H19Ansi ansi_;
+  KeyDecoder decoder_;
+  std::string keys_;
   std::string out_;
   bool started_ = false;
   bool ended_ = false;

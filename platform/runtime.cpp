@@ -41,7 +41,7 @@ constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kDelete = 0x7F;
-constexpr uint8_t kBell = 0x07;
+constexpr uint8_t kExtended = 0x00;  // a typed 0 comes before an extended key's scan code
 }  // namespace
 
 bool rt_read_line(char* buf, std::size_t size) {
@@ -64,6 +64,10 @@ bool rt_read_line(char* buf, std::size_t size) {
     if (k.byte == kEnter) {
       console_out("\r\n");
       break;
+    }
+    if (k.byte == kExtended) {
+      m.keyboard.read();  // an extended key's scan code: the line takes neither byte
+      continue;
     }
     if (k.byte == kBackspace || k.byte == kDelete) {
       if (len > 0) {

@@ -102,6 +102,13 @@ TEST(Dialogue, TypedAnswersAreEchoedAndEditable) {
       << d.console;
 }
 
+TEST(Dialogue, ExtendedKeysAreNotTypedIntoTheAnswer) {
+  // A cursor key arrives as 0 and its scan code (48h, the up arrow: 'H').
+  const Dialogue d = ask("1\\x00\\x482\\r\\r\\r");
+  EXPECT_EQ(d.p.ACORNER, 12.0);
+  EXPECT_NE(d.console.find("Enter ACORNER12\r\n"), std::string::npos) << d.console;
+}
+
 TEST(Dialogue, RedirectedAnswersAreNotEchoedAndEndOfInputGivesDefaults) {
   const Dialogue d = ask("", "-1.5\r\n0.25\n");
   EXPECT_EQ(d.p.ACORNER, -1.5);

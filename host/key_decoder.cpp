@@ -1,0 +1,89 @@
+#include "host/key_decoder.h"
+
+namespace host {
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+// Scan codes of the extended keys, as the console delivers them after a 0.
+constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D;
+constexpr uint8_t kHome = 0x47, kEnd = 0x4F, kInsert = 0x52, kDelete = 0x53;
+constexpr uint8_t kPageUp = 0x49, kPageDown = 0x51;
+constexpr uint8_t kF1 = 0x3B;  // F1..F10 are 3Bh..44h
+constexpr uint8_t kF11 = 0x85, kF12 = 0x86;
+
+// The final letter of ESC [ x or ESC O x.
+uint8_t letter_key(char c) {
+  switch (c) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': return kF1;
+    case 'Q': return kF1 + 1;
+    case 'R': return kF1 + 2;
+    case 'S': return kF1 + 3;
+    default: return 0;
+  }
+}
+
+// The number of ESC [ n ~.
+uint8_t tilde_key(unsigned n) {
+  switch (n) {
+    case 1: case 7: return kHome;
+    case 2: return kInsert;
+    case 3: return kDelete;
+    case 4: case 8: return kEnd;
+    case 5: return kPageUp;
+    case 6: return kPageDown;
+    case 11: case 12: case 13: case 14: case 15: return uint8_t(kF1 + (n - 11));
+    case 17: case 18: case 19: case 20: case 21: return uint8_t(kF1 + 5 + (n - 17));
+    case 23: return kF11;
+    case 24: return kF12;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::decode(std::string_view in, std::string& out) const {
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const char c = in[i];
+    if (c != kEsc || i + 1 == in.size() || (in[i + 1] != '[' && in[i + 1] != 'O')) {
+      out.push_back(c);  // an ordinary key, or Esc alone
+      ++i;
+      continue;
+    }
+    // ESC [ parameters final, or ESC O final.
+    std::size_t j = i + 2;
+    unsigned number = 0;
+    bool first_number = true;  // a modifier after ';' (ESC [ 1 ; 5 A) gives the plain key
+    while (j < in.size() && ((in[j] >= '0' && in[j] <= '9') || in[j] == ';')) {
+      if (in[j] == ';') {
+        first_number = false;
+      } else if (first_number && number < 1000) {
+        number = number * 10 + unsigned(in[j] - '0');
+      }
+      ++j;
+    }
+    if (j == in.size()) {  // cut off: nothing to make of it
+      i = j;
+      continue;
+    }
+    const char final = in[j];
+    uint8_t scan = 0;
+    if (final == '~') scan = tilde_key(number);
+    else if (final >= 0x40 && final <= 0x7E) scan = letter_key(final);
+    if (scan) {
+      out.push_back('\0');
+      out.push_back(char(scan));
+    }
+    i = j + 1;
+  }
+}
+
+}  // namespace host

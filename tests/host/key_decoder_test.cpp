@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/key_decoder.h"
+
+namespace {
+
+std::string decode(const std::string& in) {
+  std::string out;
+  host::KeyDecoder().decode(in, out);
+  return out;
+}
+
+std::string extended(uint8_t scan) { return std::string(1, '\0') + char(scan); }
+
+TEST(KeyDecoder, CursorAndFunctionKeysBecomeExtendedKeys) {
+  const struct {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"\x1b[A", extended(0x48)},  {"\x1bOB", extended(0x50)},  {"\x1b[C", extended(0x4D)},
+      {"\x1b[D", extended(0x4B)},  {"\x1b[H", extended(0x47)},  {"\x1b[4~", extended(0x4F)},
+      {"\x1b[3~", extended(0x53)}, {"\x1b[2~", extended(0x52)}, {"\x1b[5~", extended(0x49)},
+      {"\x1bOP", extended(0x3B)},  {"\x1b[15~", extended(0x3F)}, {"\x1b[21~", extended(0x44)},
+      {"\x1b[24~", extended(0x86)}, {"\x1b[1;5A", extended(0x48)},  // with a modifier: the plain key
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode(c.in), c.out) << c.in + 1;
+}
+
+TEST(KeyDecoder, OrdinaryKeysEscAloneAndUnknownSequences) {
+  EXPECT_EQ(decode("ab\r\x7f"), "ab\r\x7f");
+  EXPECT_EQ(decode("\x1b"), "\x1b");           // Esc pressed on its own
+  EXPECT_EQ(decode("\x1bx"), "\x1bx");         // Esc, then x
+  EXPECT_EQ(decode("a\x1b[99~b"), "ab");       // unknown: dropped, not typed as text
+  EXPECT_EQ(decode("\x1b[200~z\x1b[201~"), "z");  // bracketed paste markers
+  EXPECT_EQ(decode("\x1b[12"), "");            // cut off
+  EXPECT_EQ(decode("\x1b[A\x1b[Bq"), extended(0x48) + extended(0x50) + "q");
+}
+
+}  // namespace
