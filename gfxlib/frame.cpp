@@ -73,6 +73,9 @@ void common_init() {
   const Device* d = device_for(g.device);
   if (!d) {
     g.status = GD_BAD_DEVICE;  // the initialised flag keeps its value
+    // The point is (0, 0) now: give it its address in the table still active,
+    // so that a line drawn next starts there and not where drawing left off.
+    g.driver.locate();
     return;
   }
   g.initialised = 1;

@@ -255,6 +255,7 @@ void configure(uint16_t submode, const uint16_t* params) {
 void init(uint16_t submode, const uint16_t* params) {
   if (submode >= 2) {
     g.status = GD_Z100_BAD_MODE;
+    g.driver.locate();  // (0, 0) in the table still active, as after a bad device
     return;
   }
   g.driver = kTable;

@@ -80,6 +80,27 @@ TEST_F(Gfx, LineRightAfterInitialisationStartsAtTheOrigin) {
   }
 }
 
+TEST_F(Gfx, LineAfterARefusedReinitialisationStartsAtTheOrigin) {
+  // The refusal resets the point to (0, 0); its address must follow it, not
+  // stay where the last drawing left it.
+  const uint16_t block[GD_PARAMS_WORDS] = {7, 0, 0, 0, 0};
+  const struct {
+    int16_t device, submode;
+    uint16_t status;
+  } refusals[] = {{4, 0, GD_BAD_DEVICE}, {GD_DEV_Z100, 2, GD_Z100_BAD_MODE}};
+  for (const auto& r : refusals) {
+    SetUp();
+    init_z100(0);
+    run([&] {
+      gd_move(100, 100);
+      gd_init(r.device, r.submode, block, &status_);
+    });
+    EXPECT_EQ(status_, r.status);
+    run([] { gd_line_to(3, 0); });
+    EXPECT_EQ(pixels_not(0), (Points{{1, 0}, {2, 0}, {3, 0}})) << r.device << "," << r.submode;
+  }
+}
+
 TEST_F(Gfx, LineTargetIsClampedAndBecomesTheCurrentPoint) {
   init_z100(0);
   run([] { gd_line_to(700, 300); });
@@ -163,6 +184,25 @@ TEST_F(Gfx, WriteModeEntryChecksModeThenFlag) {
         EXPECT_EQ(pixel(0, 0), 7);
       }
     });
+  }
+}
+
+TEST_F(Gfx, ARefusedFlagIsStillRecordedAndTheWritersTestItsBitZero) {
+  // Mode 1 active; a call with flag 3 is refused (14h) but records 3, whose
+  // bit 0 makes a 0 style bit write the background; flag 2 (bit 0 clear) does not.
+  for (const int16_t flag : {3, 2}) {
+    SetUp();
+    init_z100(0);
+    uint16_t previous = 0;
+    run([&] {
+      gd_set_background(5);
+      gd_set_write_mode(1, 0);
+      gd_set_write_mode(1, flag);
+      EXPECT_EQ(status_, GD_BAD_OPAQUE_FLAG);
+      gd_set_line_style(0, &previous);
+      gd_plot(4, 4);
+    });
+    EXPECT_EQ(pixel(4, 4), flag & 1 ? 5 : 0) << flag;
   }
 }
 
