@@ -16,6 +16,9 @@ class FrontEnd : public platform::KeySource, public platform::Screen {
   virtual bool start(std::string& error) = 0;
   // Gives the terminal or window back as it was found. Safe to call twice.
   virtual void stop() = 0;
+  // True when console output could not be written (a full disk, a closed
+  // terminal): the run must not end as a success.
+  virtual bool output_failed() const = 0;
 };
 
 // No live display: console bytes go raw to standard output; keys come from

@@ -12,6 +12,7 @@ constexpr uint8_t kHome = 0x47, kEnd = 0x4F, kInsert = 0x52, kDelete = 0x53;
 constexpr uint8_t kPageUp = 0x49, kPageDown = 0x51;
 constexpr uint8_t kF1 = 0x3B;  // F1..F10 are 3Bh..44h
 constexpr uint8_t kF11 = 0x85, kF12 = 0x86;
+constexpr uint8_t kCtrlAt = 0x03;
 
 // The final letter of ESC [ x or ESC O x.
 uint8_t letter_key(char c) {
@@ -53,6 +54,13 @@ void KeyDecoder::decode(std::string_view in, std::string& out) const {
   std::size_t i = 0;
   while (i < in.size()) {
     const char c = in[i];
+    if (c == '\0') {
+      // Ctrl-@ (Ctrl-Space): the console's extended key 0, 03h.
+      out.push_back('\0');
+      out.push_back(char(kCtrlAt));
+      ++i;
+      continue;
+    }
     if (c != kEsc || i + 1 == in.size() || (in[i + 1] != '[' && in[i + 1] != 'O')) {
       out.push_back(c);  // an ordinary key, or Esc alone
       ++i;

@@ -28,7 +28,10 @@ class NoneFrontEnd final : public FrontEnd {
     }
   }
 
-  void console_output(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
+  void console_output(std::string_view bytes) override {
+    if (!failed_ && !write_all(STDOUT_FILENO, bytes)) failed_ = true;
+  }
+  bool output_failed() const override { return failed_; }
 
  private:
   bool read_input(std::vector<platform::Key>& out, int timeout_ms) {
@@ -52,6 +55,7 @@ class NoneFrontEnd final : public FrontEnd {
     return true;
   }
   bool ended_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace

@@ -97,6 +97,22 @@ ParseResult parse_options(int argc, char** argv, Options& out, std::string& erro
   return ParseResult::kRun;
 }
 
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto b = uint8_t(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out.push_back(c);
+    } else {
+      out += "\\x";
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    }
+  }
+  return out;
+}
+
 std::string usage(const char* program, const char* summary) {
   std::string u = "Usage: ";
   u += program;

@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/front_end.h"
@@ -25,6 +26,10 @@ ParseResult parse_options(int argc, char** argv, Options& out, std::string& erro
 
 // "HH:MM:SS.hh" as a DOS time; false if malformed or out of range.
 bool parse_clock(const std::string& text, platform::DosTime& out);
+
+// Text from the command line made safe for a one-line message on a terminal:
+// control bytes, DEL and bytes from 80h up shown as \xHH.
+std::string printable(std::string_view text);
 
 // The text of --help.
 std::string usage(const char* program, const char* summary);

@@ -45,7 +45,7 @@ class CapturingScreen final : public platform::Screen {
   const std::string& errors() const { return errors_; }
 
  private:
-  void fail(const std::string& error) { errors_ += std::string(program_) + ": " + error + "\n"; }
+  void fail(const std::string& error) { errors_ += std::string(program_) + ": " + printable(error) + "\n"; }
 
   FrontEnd& front_;
   const Options& options_;
@@ -66,7 +66,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
       std::printf("%s (z100-fractals) %s\n", info.name, Z100_VERSION);
       return 0;
     case ParseResult::kError:
-      std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+      std::fprintf(stderr, "%s: %s\n", info.name, printable(error).c_str());
       return 2;
     case ParseResult::kRun:
       break;
@@ -92,6 +92,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
     status = machine.run(main_flow);
   }
   front->stop();
+  if (front->output_failed()) {
+    std::fprintf(stderr, "%s: cannot write the console output to standard output\n", info.name);
+    if (status == 0) status = 1;
+  }
   if (screen.failed()) {
     std::fputs(screen.errors().c_str(), stderr);
     if (status == 0) status = 1;

@@ -31,8 +31,10 @@ volatile sig_atomic_t g_active = 0;   // the terminal is in our modes
 volatile sig_atomic_t g_resized = 0;  // SIGWINCH seen since the size was last read
 termios g_saved;                      // standard input's modes as found
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                            SIGBUS, SIGFPE,  SIGILL, SIGABRT, SIGWINCH};
+// Every signal whose default action ends the process, and SIGWINCH.
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,
+                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGPIPE,
+                            SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGWINCH};
 struct sigaction g_previous[std::size(kSignals)];
 
 // CAN: ends any sequence a signal cut off half-way.
@@ -71,7 +73,7 @@ extern "C" void on_signal(int sig) {
     restore_terminal(true);
   }
   if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) _exit(128 + sig);
-  // A crash (or SIGQUIT): the default action, core dump included, once this
+  // Any other: the default action (a crash's core dump included) once this
   // handler returns and the signal is unblocked.
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -126,11 +128,17 @@ class TerminalFrontEnd final : public FrontEnd {
     // Handlers first, so no signal finds the terminal raw and unhandled.
     g_resized = 0;
     g_active = 1;
+    // On a stack of their own, so that a stack overflow's SIGSEGV still restores.
+    static char alternate_stack[64 * 1024];
+    stack_t ss{};
+    ss.ss_sp = alternate_stack;
+    ss.ss_size = sizeof alternate_stack;
+    ::sigaltstack(&ss, nullptr);
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-      sa.sa_flags = kSignals[i] == SIGWINCH ? SA_RESTART : 0;
+      sa.sa_flags = SA_ONSTACK | (kSignals[i] == SIGWINCH ? SA_RESTART : 0);
       ::sigaction(kSignals[i], &sa, &g_previous[i]);
     }
     if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
@@ -166,14 +174,17 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   bool wait(std::vector<platform::Key>& out) override {
-    // Wakes every 16 ms so a resize is followed while the program waits.
+    // Blocks until a key; SIGWINCH interrupts the poll, so a resize is
+    // followed while the program waits.
     for (;;) {
       check_resize();
       const std::size_t before = out.size();
-      if (!read_keys(out, 16)) return false;
+      if (!read_keys(out, -1)) return false;
       if (out.size() > before) return true;
     }
   }
+
+  bool output_failed() const override { return write_failed_; }
 
   void console_output(std::string_view bytes) override {
     check_resize();

@@ -76,11 +76,23 @@ void Keyboard::reset(std::vector<ScriptItem> script, KeySource* host) {
   last_ask_ = {};
 }
 
+void Keyboard::take_host_keys() {
+  keys_.insert(keys_.end(), scratch_.begin(), scratch_.end());
+  settle_line_feed();
+}
+
+void Keyboard::settle_line_feed() {
+  if (!drop_lf_ || keys_.empty()) return;
+  if (keys_.front().byte == 0x0A && !keys_.front().typed) keys_.pop_front();
+  drop_lf_ = false;
+}
+
 bool Keyboard::ask_host() {
   if (host_ended_) return false;
+  if (on_ask_) on_ask_(on_ask_context_);
   scratch_.clear();
   if (!host_->poll(scratch_)) host_ended_ = true;
-  keys_.insert(keys_.end(), scratch_.begin(), scratch_.end());
+  take_host_keys();
   last_ask_ = std::chrono::steady_clock::now();
   taken_ = false;
   return !keys_.empty();
@@ -93,6 +105,7 @@ bool Keyboard::ready() {
     if (--head.pause == 0) script_.pop_front();
     return false;
   }
+  settle_line_feed();
   if (!keys_.empty()) return true;
   if (host_ended_) return false;
   if (taken_) return ask_host();
@@ -112,21 +125,19 @@ Key Keyboard::read() {
     }
   }
   while (keys_.empty() && !host_ended_) {
+    if (on_ask_) on_ask_(on_ask_context_);
     scratch_.clear();
     if (!host_->wait(scratch_)) host_ended_ = true;
-    keys_.insert(keys_.end(), scratch_.begin(), scratch_.end());
+    take_host_keys();
   }
   if (keys_.empty()) return {kCtrlZ, false};
+  settle_line_feed();
+  if (keys_.empty()) return read();  // that LF was all there was: wait again
   const Key k = keys_.front();
   keys_.pop_front();
   taken_ = true;
   return k;
 }
 
-bool Keyboard::at_end() {
-  if (!script_.empty() || !keys_.empty()) return false;
-  if (!host_ended_) ask_host();
-  return keys_.empty() && host_ended_;
-}
 
 }  // namespace platform

@@ -34,8 +34,15 @@ class Keyboard {
   // Waits for a key; at end of input returns Ctrl-Z at once. A pause ends at
   // once when waited through.
   Key read();
-  // True when no key is left and the host's input has ended.
-  bool at_end();
+  // A redirected line just ended at a CR: an LF that comes next belongs to it
+  // (CR LF) and is dropped, whenever it arrives.
+  void drop_line_feed() { drop_lf_ = true; }
+  // Called whenever the host is asked for keys (at most about once a
+  // millisecond while polling): the front end's turn.
+  void set_on_host_ask(void (*hook)(void*), void* context) {
+    on_ask_ = hook;
+    on_ask_context_ = context;
+  }
   // True when a read would return at once with a key already queued (asks
   // nobody and consumes nothing, not even a pause's count).
   bool key_queued() const {
@@ -44,12 +51,17 @@ class Keyboard {
 
  private:
   bool ask_host();  // non-blocking; true if a key arrived
+  void take_host_keys();  // scratch_ into keys_
+  void settle_line_feed();  // drops the LF of a CR LF once it is queued
   std::deque<ScriptItem> script_;
   std::deque<Key> keys_;
   std::vector<Key> scratch_;
   KeySource* host_ = nullptr;
   bool host_ended_ = true;
   bool taken_ = true;  // a key was taken since the host was last asked
+  bool drop_lf_ = false;
+  void (*on_ask_)(void*) = nullptr;
+  void* on_ask_context_ = nullptr;
   uint32_t polls_ = 0;
   std::chrono::steady_clock::time_point last_ask_{};
 };

@@ -20,6 +20,13 @@ using detail::running;
 Machine::Machine(MachineConfig config, KeySource* keys, Screen* screen)
     : console(video, crtc), config_(std::move(config)), screen_(screen) {
   keyboard.reset(config_.keys, keys);
+  // Each time the host is asked for keys, the front end has its turn.
+  keyboard.set_on_host_ask(
+      [](void* self) {
+        Machine& m = *static_cast<Machine*>(self);
+        if (m.screen_) m.screen_->turn(m);
+      },
+      this);
   console.set_before_clear([this] {
     if (video.drawn()) capture_moment();
   });

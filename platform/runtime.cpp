@@ -55,9 +55,12 @@ bool rt_read_line(char* buf, std::size_t size) {
     if (k.byte == kCtrlZ) break;  // end of input
     any = true;
     if (!k.typed) {
-      // Redirected input: LF or CR LF ends a line (a CR is dropped), nothing is echoed.
+      // Redirected input: LF, CR or CR LF ends a line, nothing is echoed.
       if (k.byte == kLineFeed) break;
-      if (k.byte == kEnter) continue;
+      if (k.byte == kEnter) {
+        m.keyboard.drop_line_feed();
+        break;
+      }
       if (len < limit) buf[len++] = char(k.byte);
       continue;
     }

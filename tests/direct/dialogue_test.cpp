@@ -120,6 +120,13 @@ TEST(Dialogue, RedirectedAnswersAreNotEchoedAndEndOfInputGivesDefaults) {
             "\r\nEnter SIDESIDE is             2.900000\r\n");
 }
 
+TEST(Dialogue, ALoneCrEndsARedirectedLineAsCrLfDoes) {
+  const Dialogue d = ask("", " 12\r34\r\n5\n");
+  EXPECT_EQ(d.p.ACORNER, 12.0);
+  EXPECT_EQ(d.p.BCORNER, 34.0);
+  EXPECT_EQ(d.p.SIDE, 5.0);
+}
+
 TEST(Dialogue, ALineLongerThanTheLineInputIsCutAndTheRestDropped) {
   // 140 digits: the line input keeps 133 of them; the rest of the line is not
   // left for the next prompt.

@@ -16,7 +16,7 @@ std::string extended(uint8_t scan) { return std::string(1, '\0') + char(scan); }
 
 TEST(KeyDecoder, CursorAndFunctionKeysBecomeExtendedKeys) {
   const struct {
-    const char* in;
+    std::string in;
     std::string out;
   } cases[] = {
       {"\x1b[A", extended(0x48)},  {"\x1bOB", extended(0x50)},  {"\x1b[C", extended(0x4D)},
@@ -24,8 +24,9 @@ TEST(KeyDecoder, CursorAndFunctionKeysBecomeExtendedKeys) {
       {"\x1b[3~", extended(0x53)}, {"\x1b[2~", extended(0x52)}, {"\x1b[5~", extended(0x49)},
       {"\x1bOP", extended(0x3B)},  {"\x1b[15~", extended(0x3F)}, {"\x1b[21~", extended(0x44)},
       {"\x1b[24~", extended(0x86)}, {"\x1b[1;5A", extended(0x48)},  // with a modifier: the plain key
+      {std::string(1, '\0'), extended(0x03)},                        // Ctrl-@
   };
-  for (const auto& c : cases) EXPECT_EQ(decode(c.in), c.out) << c.in + 1;
+  for (const auto& c : cases) EXPECT_EQ(decode(c.in), c.out) << c.in.substr(1);
 }
 
 TEST(KeyDecoder, OrdinaryKeysEscAloneAndUnknownSequences) {

@@ -91,7 +91,19 @@ TEST(Keyboard, ScriptComesBeforeHostInputAndEndGivesCtrlZ) {
   EXPECT_EQ(kb.read().byte, platform::kCtrlZ);
   EXPECT_EQ(kb.read().byte, platform::kCtrlZ);
   EXPECT_FALSE(kb.ready());
-  EXPECT_TRUE(kb.at_end());
+}
+
+TEST(Keyboard, TheLineFeedOfACrLfIsDroppedWhenItArrives) {
+  // Queued already, or arriving with the next read from the host: the LF that
+  // follows a CR ending a line is not a key of its own; any other byte is.
+  for (const char* input : {"\n5", "5"}) {
+    FixedInput host(input);
+    platform::Keyboard kb;
+    kb.reset({}, &host);
+    kb.drop_line_feed();
+    EXPECT_EQ(kb.read().byte, '5') << input;
+    EXPECT_EQ(kb.read().byte, platform::kCtrlZ) << input;
+  }
 }
 
 TEST(Keyboard, StatusAsksTheHostRarelyWhileNothingComes) {

@@ -98,6 +98,17 @@ TEST(DirectProgram, BadOptionsAreRefusedWithOneLine) {
   }
 }
 
+TEST(DirectProgram, OutputThatCannotBeWrittenIsNoSuccess) {
+  programs::Workdir w;
+  const std::string err = (w.path() / "err").string();
+  const std::string cmd = programs::quote(MANDELBROT_DIRECT) + " --display=none < /dev/null > /dev/full 2> " +
+                          programs::quote(err);
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_NE(programs::read_file(err).find("cannot write"), std::string::npos);
+}
+
 TEST(DirectProgram, HelpAndVersion) {
   const auto help = programs::run(MANDELBROT_DIRECT, {"--help"}, "", false);
   EXPECT_EQ(help.status, 0);
