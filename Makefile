@@ -23,6 +23,8 @@ test: build
 
 bench: build
 	build/bench/bench-escape
+	build/bench/bench-platform
+	build/bench/bench-gfxlib
 	scripts/time-programs
 
 clean:
