@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "explorer/escape.h"
+#include "tests/programs/png_pixels.h"
 #include "tests/programs/run_program.h"
 #include "tests/support/console_texts.h"
 
@@ -47,6 +48,15 @@ TEST(DirectProgram, HeadlessDefaultsDrawThePictureAndLeaveTheCursorOnLine25) {
                        "depress any key to continue" "\x1b" "E" "\x1bY8 \r\n");
   ASSERT_EQ(r.dump.size(), 3 * kPlane);
   EXPECT_TRUE(r.dump == expected_picture(639L * 199)) << "the planes differ from the defined picture";
+}
+
+TEST(DirectProgram, TheScreenshotIsTheConsoleScreenWithLine25) {
+  programs::Workdir w;
+  const std::string png = (w.path() / "picture.png").string();
+  const auto r = programs::run(MANDELBROT_DIRECT, {"--screenshot", png});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // 25 character rows of 9 lines: 640 x 225.
+  programs::expect_png_shows_dump(png, r.dump, 225, 9);
 }
 
 TEST(DirectProgram, RedirectedAnswersAreUsed) {

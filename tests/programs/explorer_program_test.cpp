@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "explorer/escape.h"
+#include "tests/programs/png_pixels.h"
 #include "tests/programs/run_program.h"
 #include "tests/support/console_texts.h"
 
@@ -47,11 +48,6 @@ std::vector<uint8_t> expected_picture(long points, double acorner = -2.0, double
   return dump;
 }
 
-uint32_t be32(const std::string& s, std::size_t at) {
-  return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
-         uint32_t(uint8_t(s[at + 3]));
-}
-
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -71,11 +67,8 @@ TEST(ExplorerProgram, TheScreenshotIsThe640By240Screen) {
   const std::string png = (w.path() / "picture.png").string();
   const auto r = programs::run(MANDELBROT_EXPLORER, {"--screenshot", png});
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string bytes = programs::read_file(png);
-  ASSERT_GT(bytes.size(), 33u);
-  EXPECT_EQ(bytes.substr(1, 3), "PNG");
-  EXPECT_EQ(be32(bytes, 16), 640u);  // IHDR width, height: the library's 15 rows of 16 lines
-  EXPECT_EQ(be32(bytes, 20), 240u);
+  // The library's 15 rows of 16 lines: 640 x 240, the dump's picture.
+  programs::expect_png_shows_dump(png, r.dump, 240);
 }
 
 TEST(ExplorerProgram, RedirectedAnswersAreUsed) {

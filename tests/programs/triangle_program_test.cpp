@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/programs/png_pixels.h"
 #include "tests/programs/run_program.h"
 #include "tests/triangle/oracle.h"
 #include "tests/support/console_texts.h"
@@ -13,11 +14,6 @@ namespace {
 using namespace testing_support;
 
 constexpr std::size_t kPlane = 65536;
-
-uint32_t be32(const std::string& s, std::size_t at) {
-  return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
-         uint32_t(uint8_t(s[at + 3]));
-}
 
 TEST(TriangleProgram, AFrozenClockGivesSeed0AndItsPicture) {
   programs::Workdir w;
@@ -45,10 +41,8 @@ TEST(TriangleProgram, AFrozenClockGivesSeed0AndItsPicture) {
     }
   EXPECT_EQ(lit, long(chaos_oracle::distinct(0, 50000)));
 
-  const std::string bytes = programs::read_file(png);
-  ASSERT_GT(bytes.size(), 33u);
-  EXPECT_EQ(be32(bytes, 16), 640u);  // interlaced: 30 rows of 16 lines
-  EXPECT_EQ(be32(bytes, 20), 480u);
+  // Interlaced: 30 rows of 16 lines, 640 x 480, the dump's picture.
+  programs::expect_png_shows_dump(png, r.dump, 480);
 }
 
 TEST(TriangleProgram, TheStopKeyEndsWithStatus1AndNoBell) {
