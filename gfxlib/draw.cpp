@@ -20,10 +20,7 @@ void gd_get_max(uint16_t* max_x, uint16_t* max_y) {
 void gd_move(int16_t x, int16_t y) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  const gfx::Point p = gfx::clamp_point(x, y, GD_MOVE_X_CLAMPED, GD_MOVE_Y_CLAMPED);
-  g.x = p.x;
-  g.y = p.y;
-  g.driver.locate();
+  gfx::set_current_point(x, y, GD_MOVE_X_CLAMPED, GD_MOVE_Y_CLAMPED);
 }
 
 void gd_clear() {
@@ -98,30 +95,23 @@ void draw_line(uint16_t x1, uint16_t y1) {
   const gfx::Op vertical = dy >= 0 ? g.driver.step_up : g.driver.step_down;
   const int16_t ax = wrap16(dx < 0 ? -dx : dx);
   const int16_t ay = wrap16(dy < 0 ? -dy : dy);
+  // x-major when ax is at least ay (45 degrees counts here), else y-major;
+  // the loop is the same with the axes' roles exchanged.
+  const bool x_major = ax >= ay;
+  const gfx::Op major = x_major ? horizontal : vertical;
+  const gfx::Op minor = x_major ? vertical : horizontal;
+  const int16_t major_distance = x_major ? ax : ay;
+  const int16_t twice_minor = wrap16(2 * (x_major ? ay : ax)), twice_major = wrap16(2 * major_distance);
   const gfx::Op plot = g.driver.plot;
   int16_t e = 0;
-  if (ax >= ay) {
-    const int16_t twice_minor = wrap16(2 * ay), twice_major = wrap16(2 * ax);
-    for (uint16_t n = uint16_t(ax); n != 0; --n) {
-      horizontal();
-      e = wrap16(e + twice_minor);
-      if (e > ax) {
-        vertical();
-        e = wrap16(e - twice_major);
-      }
-      plot();
+  for (uint16_t n = uint16_t(major_distance); n != 0; --n) {
+    major();
+    e = wrap16(e + twice_minor);
+    if (e > major_distance) {  // strictly: a halfway point keeps the minor coordinate
+      minor();
+      e = wrap16(e - twice_major);
     }
-  } else {
-    const int16_t twice_minor = wrap16(2 * ax), twice_major = wrap16(2 * ay);
-    for (uint16_t n = uint16_t(ay); n != 0; --n) {
-      vertical();
-      e = wrap16(e + twice_minor);
-      if (e > ay) {
-        horizontal();
-        e = wrap16(e - twice_major);
-      }
-      plot();
-    }
+    plot();
   }
 }
 

@@ -198,10 +198,7 @@ void gd_close(int16_t device, const uint16_t* restore) {
 void gd_plot(int16_t x, int16_t y) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  const gfx::Point p = gfx::clamp_point(x, y, GD_X_CLAMPED, GD_Y_CLAMPED);
-  g.x = p.x;
-  g.y = p.y;
-  g.driver.locate();
+  gfx::set_current_point(x, y, GD_X_CLAMPED, GD_Y_CLAMPED);
   g.driver.plot();
 }
 
