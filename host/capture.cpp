@@ -62,8 +62,7 @@ bool write_png(const platform::Frame& frame, const std::string& path, std::strin
   for (unsigned y = 0; y < frame.height; ++y) {
     const uint8_t* src = &frame.index[std::size_t(y) * frame.width];
     for (unsigned x = 0; x < frame.width; ++x) {
-      const auto& rgb = platform::kPalette[src[x] & 7];
-      std::memcpy(&row[std::size_t(x) * 3], rgb.data(), 3);
+      std::memcpy(&row[std::size_t(x) * 3], frame.palette[src[x]].data(), 3);
     }
     png_write_row(png, row.data());
   }

@@ -8,7 +8,10 @@
 
 namespace host {
 
-enum class DisplayKind { kAuto, kTerminal, kNone };
+enum class DisplayKind { kAuto, kTerminal, kWindow, kNone };
+
+// How the terminal front end shows graphics: chosen from the terminal, or forced.
+enum class TermGraphics { kAuto, kKitty, kIterm2, kSixel, kSymbols, kNone };
 
 class FrontEnd : public platform::KeySource, public platform::Screen {
  public:

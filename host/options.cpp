@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace host {
 
@@ -36,6 +37,16 @@ bool option_value(int argc, char** argv, int& i, std::string_view name, std::str
   return false;
 }
 
+// A decimal number in [low, high], digits only.
+template <typename T>
+bool whole_number(std::string_view s, T low, T high, T& out) {
+  T v{};
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || v < low || v > high) return false;
+  out = v;
+  return true;
+}
+
 }  // namespace
 
 bool parse_clock(const std::string& text, platform::DosTime& out) {
@@ -54,16 +65,57 @@ ParseResult parse_options(int argc, char** argv, Options& out, std::string& erro
     if (arg == "--version") return ParseResult::kVersion;
     if (option_value(argc, argv, i, "--display", value, missing)) {
       if (missing) {
-        error = "--display needs a value: auto, terminal or none";
+        error = "--display needs a value: auto, terminal, window or none";
         return ParseResult::kError;
       }
       if (value == "auto") out.display = DisplayKind::kAuto;
       else if (value == "terminal") out.display = DisplayKind::kTerminal;
+      else if (value == "window") out.display = DisplayKind::kWindow;
       else if (value == "none") out.display = DisplayKind::kNone;
       else {
-        error = "unknown display '" + value + "': use auto, terminal or none";
+        error = "unknown display '" + value + "': use auto, terminal, window or none";
         return ParseResult::kError;
       }
+    } else if (option_value(argc, argv, i, "--aspect", value, missing)) {
+      if (!missing && value == "square") out.square_pixels = true;
+      else if (!missing && value == "display") out.square_pixels = false;
+      else {
+        error = "--aspect needs a value: display or square";
+        return ParseResult::kError;
+      }
+    } else if (option_value(argc, argv, i, "--scale", value, missing)) {
+      if (missing || !whole_number(value, 1u, 16u, out.scale)) {
+        error = "--scale needs a whole number from 1 to 16";
+        return ParseResult::kError;
+      }
+    } else if (option_value(argc, argv, i, "--capture-dir", value, missing)) {
+      if (missing || value.empty()) {
+        error = "--capture-dir needs a folder";
+        return ParseResult::kError;
+      }
+      out.capture_dir = value;
+    } else if (option_value(argc, argv, i, "--term-graphics", value, missing)) {
+      static constexpr std::pair<std::string_view, TermGraphics> kModes[] = {
+          {"auto", TermGraphics::kAuto},   {"kitty", TermGraphics::kKitty},
+          {"iterm2", TermGraphics::kIterm2}, {"sixel", TermGraphics::kSixel},
+          {"symbols", TermGraphics::kSymbols}, {"none", TermGraphics::kNone}};
+      bool known = false;
+      for (const auto& [name, mode] : kModes)
+        if (!missing && value == name) {
+          out.term_graphics = mode;
+          known = true;
+        }
+      if (!known) {
+        error = "--term-graphics needs a value: auto, kitty, iterm2, sixel, symbols or none";
+        return ParseResult::kError;
+      }
+    } else if (option_value(argc, argv, i, "--pace", value, missing)) {
+      uint32_t pace = 0;
+      if (missing || !whole_number<uint32_t>(value, 1, 100000000, pace)) {
+        error = "--pace needs a number of input-status calls a second, from 1 to 100000000";
+        return ParseResult::kError;
+      }
+      out.pace = pace;
     } else if (option_value(argc, argv, i, "--keys", value, missing)) {
       if (missing) {
         error = "--keys needs the keys to type";
@@ -121,15 +173,24 @@ std::string usage(const char* program, const char* summary) {
   u += "\n\n"
        "The program runs on an emulated Z-100 and reads no arguments of its own;\n"
        "these options set up the machine:\n"
-       "  --display=auto|terminal|none  where the screen is shown (auto: terminal when\n"
+       "  --display=auto|terminal|window|none\n"
+       "                                where the screen is shown (auto: a window when a\n"
+       "                                display server is there, else the terminal when\n"
        "                                standard input and output are terminals, else none)\n"
+       "  --aspect=display|square       the window's pixels at the monitor's 4:3 or square\n"
+       "  --scale N                     the window's first size: N times the frame\n"
+       "  --capture-dir DIR             where F12 in the window saves z100-NNNN.png\n"
+       "  --term-graphics=auto|kitty|iterm2|sixel|symbols|none\n"
+       "                                how the terminal shows the picture\n"
+       "  --pace N                      answer at most N keyboard polls a second, to\n"
+       "                                watch a picture build up\n"
        "  --keys TEXT                   keys typed before any from standard input:\n"
        "                                \\r or \\n Enter, \\t Tab, \\e Esc, \\\\ backslash,\n"
        "                                \\xHH any byte, \\p{N} no key for the next N polls\n"
        "  --clock HH:MM:SS.hh           the DOS clock stands still at this time\n"
        "  --screenshot FILE.png         the screen as a PNG, once the picture is drawn\n"
-       "  --dump-video FILE             the planes C000h, D000h, E000h, 64 KiB each,\n"
-       "                                at the same moment\n"
+       "  --dump-video FILE             the video memory shown (the Z-100's planes C000h,\n"
+       "                                D000h, E000h, 64 KiB each), at the same moment\n"
        "  --help                        this text\n"
        "  --version                     the version\n";
   return u;

@@ -16,7 +16,15 @@ struct Options {
   std::vector<platform::ScriptItem> keys;
   std::optional<platform::DosTime> clock;
   std::string screenshot;  // PNG of the displayed frame at the capture moment
-  std::string dump;        // the three planes at the capture moment
+  std::string dump;        // the video memory shown at the capture moment
+  // The window: pixel shape (true: square pixels, else the monitor's 4:3),
+  // the first size as a multiple of the frame, where F12 screenshots go.
+  bool square_pixels = false;
+  unsigned scale = 0;       // 0: the front end's own choice
+  std::string capture_dir;  // empty: the current directory
+  TermGraphics term_graphics = TermGraphics::kAuto;
+  // At most this many input-status calls answered a second; 0: no pacing.
+  uint32_t pace = 0;
 };
 
 enum class ParseResult { kRun, kHelp, kVersion, kError };

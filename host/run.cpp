@@ -75,6 +75,10 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
   DisplayKind kind = options.display;
   if (kind == DisplayKind::kAuto)
     kind = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? DisplayKind::kTerminal : DisplayKind::kNone;
+  if (kind == DisplayKind::kWindow) {
+    std::fprintf(stderr, "%s: --display=window: this build has no window\n", info.name);
+    return 3;
+  }
   std::unique_ptr<FrontEnd> front =
       kind == DisplayKind::kTerminal ? make_terminal_front_end() : make_none_front_end();
   if (!front->start(error)) {

@@ -17,6 +17,7 @@ void render_frame(const Video& video, const Crtc& crtc, Frame& out) {
   const unsigned d = std::gcd(w, h);
   out.aspect_x = h / d;
   out.aspect_y = w / d;
+  out.palette.assign(kPalette.begin(), kPalette.end());
 
   const uint8_t control = video.control();
   uint8_t shown = 0;  // colour bits that reach the screen (port bits are active low)

@@ -33,6 +33,22 @@ TEST(Options, EveryOptionInBothSpellings) {
   EXPECT_EQ(o.dump, "d.bin");
 }
 
+TEST(Options, TheLiveDisplaysOptions) {
+  host::Options o;
+  std::string error;
+  ASSERT_EQ(parse({"--display=window", "--aspect=square", "--scale", "3", "--capture-dir=shots",
+                   "--term-graphics", "sixel", "--pace=2000"},
+                  o, error),
+            host::ParseResult::kRun)
+      << error;
+  EXPECT_EQ(o.display, host::DisplayKind::kWindow);
+  EXPECT_TRUE(o.square_pixels);
+  EXPECT_EQ(o.scale, 3u);
+  EXPECT_EQ(o.capture_dir, "shots");
+  EXPECT_EQ(o.term_graphics, host::TermGraphics::kSixel);
+  EXPECT_EQ(o.pace, 2000u);
+}
+
 TEST(Options, HelpAndVersionWinOverTheRest) {
   host::Options o;
   std::string error;
@@ -45,6 +61,9 @@ TEST(Options, BadOptionsGiveOneLineOfError) {
       {"--display=window2"}, {"--display"},         {"--keys"},          {"--keys", "\\xG0"},
       {"--clock", "24:00:00.00"}, {"--clock", "12:60:00.00"}, {"--clock", "12:00:00"},
       {"--clock", "1:00:00.00"},  {"--screenshot"},   {"--dump-video="}, {"-x"}, {"file"},
+      {"--aspect=wide"}, {"--scale", "0"}, {"--scale=17"}, {"--scale", "2x"}, {"--scale", "-1"},
+      {"--capture-dir="}, {"--term-graphics=ascii"}, {"--pace", "0"}, {"--pace=fast"},
+      {"--pace", "100000001"},
   };
   for (const auto& args : bad) {
     host::Options o;

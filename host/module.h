@@ -1,0 +1,19 @@
+// Front-end modules: the parts of a live display that bring large libraries
+// (SDL2 for the window, chafa and GLib for terminal graphics) live in shared
+// objects of their own, opened only when that display is used, so a headless
+// run never loads them.
+//
+// A module is found beside the executable (`z100-NAME.so`), or in
+// `../lib/z100-fractals/` from it (an installed layout). Its interface is a C
+// entry point returning a table of plain functions over plain data, so the
+// module and the executable need not share a C++ run-time.
+#pragma once
+#include <string>
+
+namespace host {
+
+// Opens module NAME and returns the address of its symbol `entry`, or null
+// with a one-line reason in `error`. A module stays loaded for the process.
+void* open_module(const char* name, const char* entry, std::string& error);
+
+}  // namespace host
