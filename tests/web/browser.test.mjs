@@ -1,0 +1,293 @@
+// The page in headless Chromium, served from this machine, against the native
+// programs: each picture on the canvas is compared, pixel for pixel, with the
+// native --screenshot of the same answers.
+//
+// Environment: Z100_ROOT (the source tree; the page is in build-web/), the
+// native programs in MANDELBROT_EXPLORER, MANDELBROT_DIRECT,
+// SIERPINSKI_TRIANGLE and GFX_EXAMPLE, and optionally Z100_PAGE_SCREENSHOT
+// (where to write a screenshot of the page).
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+import { PNG } from "pngjs";
+
+const root = process.env.Z100_ROOT;
+const natives = {
+  "mandelbrot-explorer": process.env.MANDELBROT_EXPLORER,
+  "mandelbrot-direct": process.env.MANDELBROT_DIRECT,
+  "sierpinski-triangle": process.env.SIERPINSKI_TRIANGLE,
+  "gfx-example": process.env.GFX_EXAMPLE,
+};
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "z100-web-"));
+
+let server, browser, base;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.once("error", reject);
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForServer(url) {
+  for (let i = 0; i < 100; i++) {
+    try {
+      if ((await fetch(url)).ok) return;
+    } catch {}
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`no server at ${url}`);
+}
+
+before(async () => {
+  const port = await freePort();
+  server = spawn(path.join(root, "scripts/serve-web"), [String(port)], { stdio: "ignore" });
+  base = `http://127.0.0.1:${port}/`;
+  await waitForServer(base);
+  const found = spawnSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).stdout.trim();
+  browser = await chromium.launch({
+    executablePath: found,
+    headless: true,
+    // The machine's network is closed: nothing that would reach out.
+    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--no-first-run", "--disable-quic"],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// ---- The two sides -------------------------------------------------------------
+
+// The native program headless; its screenshot decoded, its time measured.
+function runNative(program, { keys = "", clock, pace } = {}) {
+  const png = path.join(work, `${program}-${Math.random().toString(36).slice(2)}.png`);
+  const args = ["--display=none", `--keys=${keys}`, "--screenshot", png];
+  if (clock) args.push(`--clock=${clock}`);
+  if (pace) args.push(`--pace=${pace}`);
+  const started = process.hrtime.bigint();
+  const run = spawnSync(natives[program], args, { input: "", encoding: "latin1" });
+  const ms = Number(process.hrtime.bigint() - started) / 1e6;
+  assert.equal(run.error, undefined, `${program}: ${run.error}`);
+  const bytes = fs.readFileSync(png);
+  return { status: run.status, bytes, image: PNG.sync.read(bytes), ms };
+}
+
+async function openPage(query = "") {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e));
+  page.errors = errors;
+  await page.goto(base + query);
+  await page.waitForFunction(() => window.z100 && window.z100.phase !== "loading");
+  return page;
+}
+
+const pageState = (page) => page.evaluate(() => ({ ...window.z100 }));
+
+async function waitFor(page, predicate, arg, timeout = 60000) {
+  await page.waitForFunction(predicate, arg, { timeout, polling: 20 });
+  return pageState(page);
+}
+
+// Types into the canvas; "\r" is Enter.
+async function typeKeys(page, text) {
+  await page.focus("#screen");
+  for (const c of text) {
+    if (c === "\r") await page.keyboard.press("Enter");
+    else await page.keyboard.type(c);
+  }
+}
+
+// The canvas as the page holds it: width, height and RGBA bytes.
+async function canvasImage(page) {
+  const { width, height, data } = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    const rgba = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let text = "";
+    for (let i = 0; i < rgba.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
+    }
+    return { width: c.width, height: c.height, data: btoa(text) };
+  });
+  return { width, height, data: Buffer.from(data, "base64") };
+}
+
+// Same size and the same RGB at every pixel (both images are opaque).
+function assertSamePixels(actual, expected, what) {
+  assert.deepEqual([actual.width, actual.height], [expected.width, expected.height], `${what}: size`);
+  let differ = 0, first = -1;
+  for (let p = 0; p < expected.width * expected.height; p++) {
+    const o = p * 4;
+    if (actual.data[o] !== expected.data[o] || actual.data[o + 1] !== expected.data[o + 1] ||
+        actual.data[o + 2] !== expected.data[o + 2]) {
+      if (first < 0) first = p;
+      differ++;
+    }
+  }
+  assert.equal(differ, 0, `${what}: ${differ} pixels differ, the first at (${first % expected.width}, ` +
+                          `${Math.floor(first / expected.width)})`);
+}
+
+// A picture is comparable once captured and the program waits or has ended.
+const pictureShown = () => window.z100.captured && (window.z100.phase === "waiting" || window.z100.phase === "ended");
+
+// ---- Pictures --------------------------------------------------------------------
+
+// Each: a run in the page (URL and keys typed into the canvas) and the native
+// run with the same answers.
+const pictures = [
+  { name: "explorer, answers typed", program: "mandelbrot-explorer", typed: "x-1.5\r-0.5\r1\rx",
+    native: { keys: "x-1.5\\r-0.5\\r1\\rx" } },
+  { name: "explorer, a small side near the boundary", program: "mandelbrot-explorer",
+    typed: "x-0.7454\r0.1126\r0.0048\rx", native: { keys: "x-0.7454\\r0.1126\\r0.0048\\rx" } },
+  { name: "direct, answers typed", program: "mandelbrot-direct", typed: "x\r\r2.5\rx",
+    native: { keys: "x\\r\\r2.5\\rx" } },
+  { name: "triangle, URL clock, key typed", program: "sierpinski-triangle", clock: "12:34:56.78", typed: " ",
+    native: { keys: " ", clock: "12:34:56.78" } },
+  { name: "explorer, URL keys and clock", program: "mandelbrot-explorer", urlKeys: "x-2\\r-1.25\\r2.9\\rx",
+    clock: "01:02:03.04", native: { keys: "x-2\\r-1.25\\r2.9\\rx", clock: "01:02:03.04" } },
+  { name: "triangle, URL keys and clock", program: "sierpinski-triangle", urlKeys: "\\p{5000}q", clock: "23:59:59.99",
+    native: { keys: "\\p{5000}q", clock: "23:59:59.99" } },
+  { name: "library example card, 640 x 480", program: "gfx-example", urlKeys: "2", native: { keys: "2" } },
+];
+
+for (const c of pictures) {
+  test(`the page shows the native picture: ${c.name}`, async () => {
+    const expected = runNative(c.program, c.native);
+    const params = new URLSearchParams({ program: c.program });
+    if (c.urlKeys !== undefined) params.set("keys", c.urlKeys);
+    if (c.clock) params.set("clock", c.clock);
+    const page = await openPage(`?${params}`);
+    await waitFor(page, () => window.z100.phase === "running" || window.z100.phase === "waiting");
+    if (c.typed) await typeKeys(page, c.typed);
+    await waitFor(page, pictureShown);
+    assertSamePixels(await canvasImage(page), expected.image, c.name);
+    assert.match(await page.textContent("#running"), new RegExp(`Running ${c.program}`));
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  });
+}
+
+test("save PNG gives the native screenshot's pixels and pixel aspect", async () => {
+  const cases = [
+    { program: "mandelbrot-explorer", keys: "x\\r\\r\\rx" },           // 640 x 240
+    { program: "sierpinski-triangle", keys: " ", clock: "00:00:00.00" }, // 640 x 480
+  ];
+  for (const c of cases) {
+    const expected = runNative(c.program, c);
+    const params = new URLSearchParams({ program: c.program, keys: c.keys });
+    if (c.clock) params.set("clock", c.clock);
+    const page = await openPage(`?${params}`);
+    await waitFor(page, pictureShown);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
+    assert.equal(download.suggestedFilename(), `${c.program}.png`);
+    const bytes = fs.readFileSync(await download.path());
+    assertSamePixels(PNG.sync.read(bytes), expected.image, `${c.program} saved`);
+    assert.deepEqual(chunk(bytes, "pHYs"), chunk(expected.bytes, "pHYs"), `${c.program}: pHYs`);
+    assert.deepEqual(chunk(bytes, "IHDR"), chunk(expected.bytes, "IHDR"), `${c.program}: IHDR`);
+    await page.context().close();
+  }
+});
+
+// The data of the first chunk of that type.
+function chunk(bytes, type) {
+  for (let o = 8; o + 8 <= bytes.length;) {
+    const length = bytes.readUInt32BE(o);
+    if (bytes.toString("latin1", o + 4, o + 8) === type) return [...bytes.subarray(o + 8, o + 8 + length)];
+    o += 12 + length;
+  }
+  return null;
+}
+
+// ---- Running and stopping ----------------------------------------------------------
+
+test("z typed mid-picture stops the explorer with status 1 on the page; the page stays responsive", async () => {
+  const page = await openPage("?program=mandelbrot-explorer&pace=5000");
+  await typeKeys(page, "x\r\r\rx");
+  // Drawing, slowly: no capture before the stop key (a full picture is 30 s at this pace).
+  await page.waitForTimeout(300);
+  const box = await page.locator("#screen").boundingBox();
+  const before = await pageState(page);
+  const t0 = Date.now();
+  for (let i = 0; Date.now() - t0 < 1500; i++) {
+    await page.mouse.move(box.x + 10 + (i % 300), box.y + 10 + (i % 200));
+  }
+  const handled = (await pageState(page)).inputEvents - before.inputEvents;
+  const rate = handled / ((Date.now() - t0) / 1000);
+  console.log(`# input events handled while drawing (paced): ${rate.toFixed(0)} a second`);
+  assert.ok(rate >= 30, `only ${rate.toFixed(1)} input events a second`);
+  assert.equal((await pageState(page)).captured, false, "the picture finished before the stop key");
+
+  await typeKeys(page, "z");
+  const s = await waitFor(page, () => window.z100.phase === "ended", undefined, 10000);
+  assert.equal(s.status, 1);
+  assert.match(await page.textContent("#exit"), /ended with status 1\b/);
+  assert.equal(await page.isVisible("#again"), true);
+  await page.context().close();
+});
+
+test("Ctrl-C ends a run with status 130; run again restarts it without reloading", async () => {
+  const page = await openPage("?program=mandelbrot-direct");
+  await typeKeys(page, "x");  // past the banner, into the first question
+  await waitFor(page, () => window.z100.phase === "waiting");
+  await page.keyboard.press("Control+c");
+  let s = await waitFor(page, () => window.z100.phase === "ended");
+  assert.equal(s.status, 130);
+  assert.match(await page.textContent("#exit"), /status 130 \(interrupted\)/);
+
+  // The same run again, in the same page, to its end.
+  const expected = runNative("mandelbrot-direct", { keys: "x\\r\\r\\rx" });
+  await page.click("#again");
+  await waitFor(page, () => window.z100.phase !== "ended");
+  await typeKeys(page, "x\r\r\rx");
+  s = await waitFor(page, () => window.z100.phase === "ended");
+  assert.equal(s.status, 0);
+  assertSamePixels(await canvasImage(page), expected.image, "direct after a restart");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("a bad option in the URL ends the run with status 2 and the message on the page", async () => {
+  const table = [
+    { query: "?program=sierpinski-triangle&clock=24:00:00.00", message: /--clock/ },
+    { query: "?program=mandelbrot-explorer&keys=%5Cq", message: /unknown escape \\q in the key script/ },
+  ];
+  for (const { query, message } of table) {
+    const page = await openPage(query);
+    const s = await waitFor(page, () => window.z100.phase === "ended");
+    assert.equal(s.status, 2, query);
+    assert.match(await page.textContent("#exit"), message, query);
+    await page.context().close();
+  }
+});
+
+// ---- Speed ---------------------------------------------------------------------------
+
+test("the default explorer picture: its time against the native run, the longest slice without a yield", async () => {
+  const keys = "x\\r\\r\\rx";
+  const native = [1, 2, 3].map(() => runNative("mandelbrot-explorer", { keys }).ms);
+  const page = await openPage(`?program=mandelbrot-explorer&keys=${encodeURIComponent(keys)}`);
+  const s = await waitFor(page, pictureShown);
+  const pageMs = s.capturedAt - s.startedAt;
+  const nativeMs = Math.min(...native);
+  console.log(`# default explorer picture: page ${pageMs.toFixed(1)} ms, native headless ${nativeMs.toFixed(1)} ms ` +
+              `(${(pageMs / nativeMs).toFixed(2)}x); longest slice without a yield ${s.longestSliceMs.toFixed(1)} ms`);
+  // The program hands the thread back at least every 10 ms of its own work.
+  assert.ok(s.longestSliceMs < 100, `the page was held for ${s.longestSliceMs} ms`);
+  if (process.env.Z100_PAGE_SCREENSHOT) await page.screenshot({ path: process.env.Z100_PAGE_SCREENSHOT });
+  await page.context().close();
+});

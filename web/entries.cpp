@@ -1,0 +1,48 @@
+// The programs the page offers, each entered as its own main would be: the
+// page's choice and its URL's options become the command line. Each program's
+// main is compiled under its own name (see CMakeLists.txt), so one module
+// holds them all.
+#include <emscripten.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+int mandelbrot_explorer_main(int argc, char** argv);
+int mandelbrot_direct_main(int argc, char** argv);
+int sierpinski_triangle_main(int argc, char** argv);
+int gfx_example_main(int argc, char** argv);
+
+namespace {
+
+struct Entry {
+  std::string_view name;
+  int (*main)(int, char**);
+};
+
+constexpr Entry kEntries[] = {
+    {"mandelbrot-explorer", mandelbrot_explorer_main},
+    {"mandelbrot-direct", mandelbrot_direct_main},
+    {"sierpinski-triangle", sierpinski_triangle_main},
+    {"gfx-example", gfx_example_main},
+};
+
+// Status for a program the page does not have, as a bad option's.
+constexpr int kUnknownProgram = 2;
+
+}  // namespace
+
+// Runs the program `name` with `count` options; returns its exit status. The
+// page calls it asynchronously: the program gives the browser its thread back
+// at its turns and key waits.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name, int count, char** options) {
+  for (const Entry& entry : kEntries) {
+    if (entry.name != name) continue;
+    std::string program(entry.name);
+    std::vector<char*> argv{program.data()};
+    argv.insert(argv.end(), options, options + count);
+    argv.push_back(nullptr);
+    return entry.main(int(argv.size() - 1), argv.data());
+  }
+  return kUnknownProgram;
+}

@@ -1,0 +1,175 @@
+#include "web/front_end.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/machine.h"
+
+namespace web {
+
+namespace {
+
+// The page's side of the bridge: `Module.page`, set by the page's script when
+// it creates the module (page.js documents each member).
+
+EM_JS(int, page_take_keys, (uint8_t* buffer, int room), { return Module.page.takeKeys(buffer, room); });
+EM_JS(int, page_interrupted, (), { return Module.page.interrupted() ? 1 : 0; });
+EM_JS(double, page_pace, (), { return Module.page.pace(); });
+EM_JS(void, page_present, (const uint8_t* rgba, unsigned width, unsigned height, unsigned aspect_x,
+                           unsigned aspect_y),
+      { Module.page.present(rgba, width, height, aspect_x, aspect_y); });
+EM_JS(void, page_captured, (), { Module.page.captured(); });
+EM_JS(void, page_set_pace, (double pace), { Module.page.setPace(pace); });
+// The three ways of giving the browser its thread: a turn of the event loop, a
+// wait for a key (or the end of the run), a timed wait that a key, a new pace
+// or the end of the run cuts short.
+EM_ASYNC_JS(void, page_yield, (), { await Module.page.yieldToBrowser(); });
+EM_ASYNC_JS(void, page_wait_for_key, (), { await Module.page.waitForKey(); });
+EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.page.sleep(ms); });
+
+constexpr double kFrameMs = 1000.0 / 60;  // present at most about 60 frames a second
+constexpr double kSliceMs = 10;           // the longest the program runs without a yield
+constexpr double kShortestSleepMs = 4;    // a pace is kept by waits at least this long
+constexpr double kLongestLagMs = 100;     // further behind its pace, a run starts afresh
+
+class PageFrontEnd;
+PageFrontEnd* active = nullptr;  // the one front end of the running program
+
+class PageFrontEnd final : public host::FrontEnd {
+ public:
+  explicit PageFrontEnd(uint32_t pace) : pace_(pace) {}
+  ~PageFrontEnd() override { stop(); }
+
+  bool start(std::string&) override {
+    active = this;
+    if (pace_ != 0) page_set_pace(pace_);  // the run's own pace shows on the page's control
+    last_yield_ = emscripten_get_now();
+    restart_pace(last_yield_);
+    return true;
+  }
+  void stop() override {
+    if (active == this) active = nullptr;
+  }
+  bool output_failed() const override { return false; }
+
+  bool poll(std::vector<platform::Key>& out) override {
+    check_interrupt();
+    take_keys(out);
+    return true;  // a page's keyboard never ends
+  }
+
+  bool wait(std::vector<platform::Key>& out) override {
+    for (;;) {
+      check_interrupt();
+      if (take_keys(out)) return true;
+      if (machine_) present(*machine_);
+      page_wait_for_key();
+      last_yield_ = emscripten_get_now();
+    }
+  }
+
+  // The console draws its text into the planes: the frame shows it.
+  void console_output(std::string_view) override {}
+
+  void turn(const platform::Machine& m) override {
+    machine_ = &m;
+    const double now = emscripten_get_now();
+    if (const auto pace = uint32_t(page_pace()); pace != pace_) {
+      pace_ = pace;
+      restart_pace(now);
+    }
+    if (now - last_present_ >= kFrameMs) present(m);
+    if (now - last_yield_ >= kSliceMs) {
+      page_yield();
+      last_yield_ = emscripten_get_now();
+      check_interrupt();
+    }
+  }
+
+  void capture(const platform::Machine& m) override {
+    present(m);
+    page_captured();
+  }
+  void finished(const platform::Machine& m, int) override { present(m); }
+
+  // One input-status call: waits when the program is ahead of its pace.
+  void keep_pace() {
+    if (pace_ == 0) return;
+    ++calls_;
+    const double now = emscripten_get_now();
+    const double due = pace_start_ + double(calls_) * 1000.0 / pace_;
+    if (now - due > kLongestLagMs) {
+      restart_pace(now);  // after a key wait: no burst to catch up
+      return;
+    }
+    if (due - now < kShortestSleepMs) return;
+    if (machine_ && now - last_present_ >= kFrameMs) present(*machine_);
+    page_sleep(due - now);
+    last_yield_ = emscripten_get_now();
+    check_interrupt();
+    if (const auto pace = uint32_t(page_pace()); pace != pace_) {
+      pace_ = pace;
+      restart_pace(last_yield_);
+    }
+  }
+
+ private:
+  void check_interrupt() {
+    if (!page_interrupted()) return;
+    if (machine_) present(*machine_);  // the last screen stays, as in a terminal
+    throw Interrupted{};
+  }
+
+  bool take_keys(std::vector<platform::Key>& out) {
+    uint8_t buffer[64];
+    bool any = false;
+    for (int n; (n = page_take_keys(buffer, int(sizeof buffer))) > 0;) {
+      for (int i = 0; i < n; ++i) out.push_back({buffer[i], true});
+      any = true;
+    }
+    return any;
+  }
+
+  void present(const platform::Machine& m) {
+    last_present_ = emscripten_get_now();
+    platform::render_frame(m, frame_);
+    if (frame_.width == 0 || frame_.height == 0) return;  // the display shows no lines
+    rgba_.resize(frame_.index.size() * 4);
+    for (std::size_t p = 0; p < frame_.index.size(); ++p) {
+      const platform::Rgb& c = frame_.rgb(p);
+      rgba_[p * 4] = c[0];
+      rgba_[p * 4 + 1] = c[1];
+      rgba_[p * 4 + 2] = c[2];
+      rgba_[p * 4 + 3] = 255;
+    }
+    page_present(rgba_.data(), frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y);
+  }
+
+  void restart_pace(double now) {
+    pace_start_ = now;
+    calls_ = 0;
+  }
+
+  const platform::Machine* machine_ = nullptr;  // as of the last turn
+  uint32_t pace_;
+  uint64_t calls_ = 0;
+  double pace_start_ = 0;
+  double last_present_ = -kFrameMs;
+  double last_yield_ = 0;
+  platform::Frame frame_;
+  std::vector<uint8_t> rgba_;
+};
+
+}  // namespace
+
+std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace) {
+  return std::make_unique<PageFrontEnd>(pace);
+}
+
+void before_input_status() {
+  if (active) active->keep_pace();
+}
+
+}  // namespace web

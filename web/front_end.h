@@ -1,0 +1,27 @@
+// The page's front end: the emulated screen drawn into the page's canvas, keys
+// from the page's key events and buttons, and the turns at which the program
+// gives the browser back its thread, so the page stays live while it runs.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "host/front_end.h"
+
+namespace web {
+
+// The user stopped the run from the page (Ctrl-C, or a new run chosen while
+// this one runs): it ends at once, as an interrupt ends a native run.
+struct Interrupted {};
+
+inline constexpr int kInterruptStatus = 130;  // 128 + SIGINT, as natively
+
+// `pace` answers at most that many input-status calls a second (0: as fast as
+// the machine goes); the page's pace control can change it while it runs.
+std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace);
+
+// Every input-status call of the program passes here before it is answered:
+// the pace is kept by waiting (and giving the browser its turn) when the
+// program is ahead of it. Costs one test while no pace is set.
+void before_input_status();
+
+}  // namespace web

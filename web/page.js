@@ -1,0 +1,308 @@
+// The page: chooses a program, runs it on a fresh machine in the module, shows
+// its screen in the canvas and hands it the keys typed there or given by the
+// buttons. A URL can carry a run:
+//   ?program=mandelbrot-explorer&keys=...&clock=HH:MM:SS.hh&pace=N
+// keys in the key-script syntax of --keys, clock and pace as --clock and --pace.
+"use strict";
+
+const PROGRAMS = {
+  "mandelbrot-explorer": "the Mandelbrot set in colour bands, through the graphics library",
+  "mandelbrot-direct": "the Mandelbrot set in black and white, straight into the video planes",
+  "sierpinski-triangle": "the chaos game: the Sierpinski triangle in 640 x 480 interlaced",
+  "gfx-example": "the graphics library's example card: every drawing entry",
+};
+
+// Extended keys reach the program as 0 and a scan code, as the console gives them.
+const SCAN_CODES = {
+  ArrowUp: 0x48, ArrowDown: 0x50, ArrowLeft: 0x4b, ArrowRight: 0x4d,
+  Home: 0x47, End: 0x4f, Insert: 0x52, Delete: 0x53, PageUp: 0x49, PageDown: 0x51,
+  F1: 0x3b, F2: 0x3c, F3: 0x3d, F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41, F8: 0x42,
+  F9: 0x43, F10: 0x44, F11: 0x85, F12: 0x86,
+};
+const CONTROL_KEYS = { Enter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b };
+
+const $ = (id) => document.getElementById(id);
+const canvas = $("screen");
+const context = canvas.getContext("2d");
+
+// What a test (or a curious user) can read of the page's state.
+const state = {
+  phase: "loading",   // loading, running, waiting (for a key), ended
+  program: null,
+  status: null,       // the exit status once ended
+  captured: false,    // the capture moment has passed in this run
+  startedAt: 0,       // performance.now() at the start of the run
+  capturedAt: 0,      // ... and at its capture moment
+  inputEvents: 0,     // input events the page has handled
+  longestSliceMs: 0,  // the longest the program kept the thread between yields
+  messages: "",       // what the program wrote to its standard error
+};
+window.z100 = state;
+
+// ---- The run ----------------------------------------------------------------
+
+let module = null;
+let keys = [];                 // typed, not yet taken by the program
+let interruptRequested = false;
+let wakers = [];               // resolves a key wait or a paced sleep early
+let frame = null;              // the frame last shown
+let image = null;
+let running = null;            // the promise of the run in progress
+let sliceStart = 0;
+
+function wake() {
+  const w = wakers;
+  wakers = [];
+  for (const resolve of w) resolve();
+}
+
+function pushKeys(bytes) {
+  if (state.phase !== "running" && state.phase !== "waiting") return;
+  keys.push(...bytes);
+  wake();
+}
+
+function interrupt() {
+  if (!running) return;
+  interruptRequested = true;
+  wake();
+}
+
+const channel = new MessageChannel();
+const yielded = [];
+channel.port1.onmessage = () => yielded.shift()();
+
+function noteSlice() {
+  const now = performance.now();
+  state.longestSliceMs = Math.max(state.longestSliceMs, now - sliceStart);
+}
+
+// What the module calls (web/front_end.cpp).
+const bridge = {
+  // Copies up to `room` typed keys to the module's memory at `address`.
+  takeKeys(address, room) {
+    const n = Math.min(room, keys.length);
+    module.HEAPU8.set(keys.splice(0, n), address);
+    return n;
+  },
+  interrupted: () => interruptRequested,
+  pace: () => Number($("pace").value),
+  setPace(pace) {
+    const control = $("pace");
+    if (![...control.options].some((o) => Number(o.value) === pace)) {
+      control.add(new Option(`${pace} a second`, String(pace)));
+    }
+    control.value = String(pace);
+  },
+  present(address, width, height, aspectX, aspectY) {
+    if (!image || image.width !== width || image.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = context.createImageData(width, height);
+    }
+    image.data.set(module.HEAPU8.subarray(address, address + width * height * 4));
+    context.putImageData(image, 0, 0);
+    canvas.style.aspectRatio = `${width * aspectX} / ${height * aspectY}`;
+    frame = { width, height, rgba: image.data, aspectX, aspectY };
+  },
+  captured() {
+    state.captured = true;
+    state.capturedAt = performance.now();
+  },
+  yieldToBrowser() {
+    noteSlice();
+    return new Promise((resolve) => {
+      yielded.push(() => {
+        sliceStart = performance.now();
+        resolve();
+      });
+      channel.port2.postMessage(0);
+    });
+  },
+  waitForKey() {
+    noteSlice();
+    state.phase = "waiting";
+    return new Promise((resolve) => wakers.push(resolve)).then(() => {
+      state.phase = "running";
+      sliceStart = performance.now();
+    });
+  },
+  sleep(ms) {
+    noteSlice();
+    return new Promise((resolve) => {
+      const timer = setTimeout(resolve, ms);
+      wakers.push(() => {
+        clearTimeout(timer);
+        resolve();
+      });
+    }).then(() => {
+      sliceStart = performance.now();
+    });
+  },
+};
+
+// Runs `program` with the machine options in `options` (an array of strings,
+// as on a command line); stops the run in progress first.
+async function run(program, options) {
+  if (running) {
+    interrupt();
+    await running;
+  }
+  keys = [];
+  interruptRequested = false;
+  Object.assign(state, {
+    phase: "running", program, status: null, captured: false, capturedAt: 0,
+    longestSliceMs: 0, messages: "", startedAt: performance.now(),
+  });
+  sliceStart = state.startedAt;
+  showRunning(program, options);
+  canvas.focus();
+
+  const strings = options.map((text) => {
+    const size = module.lengthBytesUTF8(text) + 1;
+    const address = module._malloc(size);
+    module.stringToUTF8(text, address, size);
+    return address;
+  });
+  const argv = module._malloc(4 * Math.max(1, strings.length));
+  strings.forEach((address, i) => module.HEAPU32.set([address], argv / 4 + i));
+  running = module.ccall("web_run", "number", ["string", "number", "number"],
+                         [program, strings.length, argv], { async: true });
+  const status = await running;
+  running = null;
+  noteSlice();
+  strings.forEach((address) => module._free(address));
+  module._free(argv);
+  state.status = status;
+  state.phase = "ended";
+  showEnded(program, status);
+  return status;
+}
+
+// ---- The page around the canvas ----------------------------------------------
+
+function describe(program, options) {
+  const shown = options.length ? " " + options.map((o) => JSON.stringify(o)).join(" ") : "";
+  return `${program}${shown}`;
+}
+
+function showRunning(program, options) {
+  $("running").textContent = `Running ${describe(program, options)}`;
+  $("summary").textContent = PROGRAMS[program] || "";
+  $("ended").hidden = true;
+}
+
+function showEnded(program, status) {
+  const why = status === 130 ? " (interrupted)" : "";
+  const messages = state.messages ? `: ${state.messages.trim()}` : "";
+  $("exit").textContent = `${program} ended with status ${status}${why}${messages}`;
+  $("ended").hidden = false;
+}
+
+// The options a URL (or the form) gives, as command-line options.
+function optionsFrom(params) {
+  const options = [];
+  if (params.has("keys")) options.push(`--keys=${params.get("keys")}`);
+  if (params.get("clock")) options.push(`--clock=${params.get("clock")}`);
+  if (params.get("pace")) options.push(`--pace=${params.get("pace")}`);
+  return options;
+}
+
+let lastRun = null;
+
+function startFromForm() {
+  const params = new URLSearchParams();
+  params.set("program", $("program").value);
+  if ($("keys").value) params.set("keys", $("keys").value);
+  if ($("clock").value) params.set("clock", $("clock").value);
+  lastRun = { program: $("program").value, options: optionsFrom(params) };
+  history.replaceState(null, "", `?${params}`);
+  run(lastRun.program, lastRun.options);
+}
+
+function keyBytes(event) {
+  if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.length === 1) {
+    const c = event.key.toUpperCase().charCodeAt(0);
+    if (c >= 0x40 && c <= 0x5f) return [c - 0x40];  // Ctrl-A is 01h ... Ctrl-Z 1Ah
+    return null;
+  }
+  if (event.altKey || event.metaKey) return null;
+  if (event.key in CONTROL_KEYS) return [CONTROL_KEYS[event.key]];
+  if (event.key in SCAN_CODES) return [0, SCAN_CODES[event.key]];
+  if (event.key.length === 1 && event.key.charCodeAt(0) >= 0x20 && event.key.charCodeAt(0) < 0x7f) {
+    return [event.key.charCodeAt(0)];
+  }
+  return null;
+}
+
+canvas.addEventListener("keydown", (event) => {
+  state.inputEvents++;
+  if (event.ctrlKey && (event.key === "c" || event.key === "C")) {
+    interrupt();  // as Ctrl-C in a terminal: the run ends with status 130
+    event.preventDefault();
+    return;
+  }
+  const bytes = keyBytes(event);
+  if (!bytes) return;
+  event.preventDefault();
+  pushKeys(bytes);
+});
+for (const type of ["pointermove", "pointerdown"]) {
+  canvas.addEventListener(type, () => state.inputEvents++);
+}
+canvas.addEventListener("pointerdown", () => canvas.focus());
+
+const buttonKeys = { "key-enter": [0x0d], "key-z": [0x7a], "key-any": [0x20] };
+for (const [id, bytes] of Object.entries(buttonKeys)) {
+  $(id).addEventListener("click", () => {
+    state.inputEvents++;
+    pushKeys(bytes);
+    canvas.focus();
+  });
+}
+
+$("save").addEventListener("click", async () => {
+  if (!frame) return;
+  const blob = await encodePng(frame);
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = `${state.program || "z100"}.png`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+});
+
+$("pace").addEventListener("change", () => wake());
+$("start").addEventListener("click", startFromForm);
+$("again").addEventListener("click", () => lastRun && run(lastRun.program, lastRun.options));
+
+for (const [name, summary] of Object.entries(PROGRAMS)) {
+  $("program").add(new Option(`${name}: ${summary}`, name));
+}
+
+// ---- Start-up ------------------------------------------------------------------
+
+(async () => {
+  module = await createZ100({
+    page: bridge,
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      state.messages += text + "\n";
+      console.warn(text);
+    },
+  });
+  const params = new URLSearchParams(location.search);
+  const program = params.get("program");
+  if (params.has("keys")) $("keys").value = params.get("keys");
+  if (params.get("clock")) $("clock").value = params.get("clock");
+  state.phase = "ready";
+  $("start").disabled = false;
+  if (program) {
+    if (!(program in PROGRAMS)) {
+      $("running").textContent = `There is no program ${JSON.stringify(program)} here.`;
+      return;
+    }
+    $("program").value = program;
+    lastRun = { program, options: optionsFrom(params) };
+    run(program, lastRun.options);
+  }
+})();

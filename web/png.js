@@ -1,0 +1,73 @@
+// The frame as a PNG file, written as the native --screenshot writes it: the
+// frame's own resolution, 8-bit RGB, no interlace, and a pHYs chunk giving the
+// pixel aspect (an aspect of x:y, width:height, is y pixels per unit across and
+// x per unit down, unit unknown). The image data is deflated by the browser.
+"use strict";
+
+const PNG_CRC_TABLE = (() => {
+  const table = new Uint32Array(256);
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    table[n] = c >>> 0;
+  }
+  return table;
+})();
+
+function pngCrc(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = PNG_CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// One chunk: length, type, data, CRC of type and data.
+function pngChunk(type, data) {
+  const out = new Uint8Array(12 + data.length);
+  const view = new DataView(out.buffer);
+  view.setUint32(0, data.length);
+  for (let i = 0; i < 4; i++) out[4 + i] = type.charCodeAt(i);
+  out.set(data, 8);
+  view.setUint32(8 + data.length, pngCrc(out.subarray(4, 8 + data.length)));
+  return out;
+}
+
+async function zlibDeflate(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream("deflate"));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// frame: { width, height, rgba (4 bytes a pixel), aspectX, aspectY }.
+async function encodePng(frame) {
+  const { width, height, rgba } = frame;
+  const ihdr = new Uint8Array(13);
+  const ihdrView = new DataView(ihdr.buffer);
+  ihdrView.setUint32(0, width);
+  ihdrView.setUint32(4, height);
+  ihdr.set([8, 2, 0, 0, 0], 8);  // 8 bits, RGB, deflate, adaptive filters, no interlace
+
+  const phys = new Uint8Array(9);
+  const physView = new DataView(phys.buffer);
+  physView.setUint32(0, frame.aspectY);
+  physView.setUint32(4, frame.aspectX);
+  phys[8] = 0;  // unit unknown: the numbers give the aspect only
+
+  // Each row: filter type 0 (none), then its RGB bytes.
+  const raw = new Uint8Array(height * (1 + width * 3));
+  let o = 0;
+  for (let y = 0; y < height; y++) {
+    raw[o++] = 0;
+    for (let x = 0, p = y * width * 4; x < width; x++, p += 4) {
+      raw[o++] = rgba[p];
+      raw[o++] = rgba[p + 1];
+      raw[o++] = rgba[p + 2];
+    }
+  }
+  const parts = [
+    new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    pngChunk("IHDR", ihdr),
+    pngChunk("pHYs", phys),
+    pngChunk("IDAT", await zlibDeflate(raw)),
+    pngChunk("IEND", new Uint8Array(0)),
+  ];
+  return new Blob(parts, { type: "image/png" });
+}

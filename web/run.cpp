@@ -1,0 +1,56 @@
+// Running a program in the page: the machine options as the native programs
+// take them (the page passes its URL's keys, clock and pace as options), a
+// fresh machine, the page's front end. There are no files here: a capture is
+// the page's own (its "save PNG" button), so only the machine options matter.
+#include "host/run.h"
+
+#include <cstdio>
+#include <string>
+
+#include "host/options.h"
+#include "platform/machine.h"
+#include "web/front_end.h"
+
+#ifndef Z100_VERSION
+#define Z100_VERSION "0.0.0"
+#endif
+
+namespace host {
+
+int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
+  Options options;
+  std::string error;
+  switch (parse_options(argc, argv, options, error)) {
+    case ParseResult::kHelp:
+      std::fputs(usage(info.name, info.summary).c_str(), stdout);
+      return 0;
+    case ParseResult::kVersion:
+      std::printf("%s (z100-fractals) %s\n", info.name, Z100_VERSION);
+      return 0;
+    case ParseResult::kError:
+      std::fprintf(stderr, "%s: %s\n", info.name, printable(error).c_str());
+      return 2;
+    case ParseResult::kRun:
+      break;
+  }
+
+  std::unique_ptr<FrontEnd> front = web::make_page_front_end(options.pace);
+  if (!front->start(error)) {
+    std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
+    return 2;
+  }
+  int status;
+  try {
+    platform::MachineConfig config;
+    config.keys = options.keys;
+    config.frozen_time = options.clock;
+    platform::Machine machine(std::move(config), front.get(), front.get());
+    status = machine.run(main_flow);
+  } catch (const web::Interrupted&) {
+    status = web::kInterruptStatus;
+  }
+  front->stop();
+  return status;
+}
+
+}  // namespace host
