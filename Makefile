@@ -1,7 +1,7 @@
 # Top-level entry points: every target installs what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench web serve-web clean
 
 all: build
 
@@ -21,6 +21,16 @@ run: build
 test: build
 	ctest --preset default -j $(JOBS)
 
+# The page: the programs compiled to WebAssembly, in build-web/ (index.html,
+# its scripts, z100.wasm). Emscripten's tools find their JavaScript parser on
+# the system's module path.
+web: deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build-web
+	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
+
+serve-web: web
+	scripts/serve-web
+
 bench: build
 	build/bench/bench-escape
 	build/bench/bench-platform
@@ -28,4 +38,4 @@ bench: build
 	scripts/time-programs
 
 clean:
-	rm -rf build build-debug
+	rm -rf build build-debug build-web

@@ -20,6 +20,9 @@ EM_JS(double, page_pace, (), { return Module.page.pace(); });
 EM_JS(void, page_present, (const uint8_t* rgba, unsigned width, unsigned height, unsigned aspect_x,
                            unsigned aspect_y),
       { Module.page.present(rgba, width, height, aspect_x, aspect_y); });
+// The console's cursor, which the display shows over the frame (it is not in
+// video memory): its cell's first pixel column and line, or no cursor (-1).
+EM_JS(void, page_cursor, (int x, int y, int lines), { Module.page.cursor(x, y, lines); });
 EM_JS(void, page_captured, (), { Module.page.captured(); });
 EM_JS(void, page_set_pace, (double pace), { Module.page.setPace(pace); });
 // The three ways of giving the browser its thread: a turn of the event loop, a
@@ -145,6 +148,18 @@ class PageFrontEnd final : public host::FrontEnd {
       rgba_[p * 4 + 3] = 255;
     }
     page_present(rgba_.data(), frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y);
+    show_cursor(m);
+  }
+
+  // Shown only in the console's own layout, rows of 9 lines from the start of
+  // the planes, as the console's characters are.
+  static void show_cursor(const platform::Machine& m) {
+    const platform::Geometry g = m.crtc.geometry();
+    const int row = m.console.row() - 1, column = m.console.column() - 1;
+    const bool shown = m.console.cursor_shown() && g.start == 0 &&
+                       g.lines_per_row == unsigned(platform::Console::kLinesPerCell) && unsigned(row) < g.rows;
+    if (shown) page_cursor(column * 8, row * platform::Console::kLinesPerCell, platform::Console::kLinesPerCell);
+    else page_cursor(-1, -1, 0);
   }
 
   void restart_pace(double now) {

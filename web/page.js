@@ -105,6 +105,16 @@ const bridge = {
     canvas.style.aspectRatio = `${width * aspectX} / ${height * aspectY}`;
     frame = { width, height, rgba: image.data, aspectX, aspectY };
   },
+  cursor(x, y, lines) {
+    const mark = $("cursor");
+    mark.hidden = x < 0 || !frame;
+    if (mark.hidden) return;
+    // An underline on the cell's last two lines, eight pixels wide.
+    mark.style.left = `${(100 * x) / frame.width}%`;
+    mark.style.top = `${(100 * (y + lines - 2)) / frame.height}%`;
+    mark.style.width = `${(100 * 8) / frame.width}%`;
+    mark.style.height = `${(100 * 2) / frame.height}%`;
+  },
   captured() {
     state.captured = true;
     state.capturedAt = performance.now();
@@ -181,9 +191,10 @@ async function run(program, options) {
 
 // ---- The page around the canvas ----------------------------------------------
 
+// The run as a command line: each option quoted as a shell would need it.
 function describe(program, options) {
-  const shown = options.length ? " " + options.map((o) => JSON.stringify(o)).join(" ") : "";
-  return `${program}${shown}`;
+  const quote = (text) => (/^[\w@%+=:,./-]+$/.test(text) ? text : `'${text.replace(/'/g, "'\\''")}'`);
+  return [program, ...options].map(quote).join(" ");
 }
 
 function showRunning(program, options) {

@@ -213,6 +213,85 @@ function chunk(bytes, type) {
   return null;
 }
 
+// ---- Rounding ------------------------------------------------------------------------
+
+// x as m * 2^e with m a whole number (x finite and nonzero).
+function exact(x) {
+  const view = new DataView(new ArrayBuffer(8));
+  view.setFloat64(0, x);
+  const bits = view.getBigUint64(0);
+  const biased = Number((bits >> 52n) & 0x7ffn);
+  let m = bits & ((1n << 52n) - 1n);
+  let e = biased - 1075;
+  if (biased === 0) e = -1074; else m |= 1n << 52n;
+  return { m: bits >> 63n ? -m : m, e };
+}
+
+// x * y + z with a single rounding, as a fused multiply-add gives it. Number()
+// of a BigInt rounds to the nearest double, ties to even; the power of two
+// that follows is exact for the normal results used here.
+function fusedMultiplyAdd(x, y, z) {
+  if (x === 0 || y === 0 || z === 0) return x * y + z;
+  const a = exact(x), b = exact(y), c = exact(z);
+  const pe = a.e + b.e, low = Math.min(pe, c.e);
+  const n = ((a.m * b.m) << BigInt(pe - low)) + (c.m << BigInt(c.e - low));
+  return Number(n) * 2 ** low;
+}
+
+// The explorer's escape count, one rounding per operation as the programs
+// compute it, or with |z|^2 = x * x + y * y fused as a contracting compiler
+// would make it.
+function escapeCount(a, b, fused) {
+  let x = 0, y = 0;
+  for (let count = 1; ; count++) {
+    const xt = x * x - y * y + a;
+    const yt = 2 * x * y + b;
+    x = xt;
+    y = yt;
+    const r2 = fused ? fusedMultiplyAdd(x, x, y * y) : x * x + y * y;
+    if (count >= 101 || !(r2 < 4)) return count;
+  }
+}
+
+test("the page's doubles round as the native ones: no fused multiply-add where it would show", async () => {
+  // Near |c| = 2, 1e-13 across: a fused x * x + y * y changes some points'
+  // first step, so their escape count and colour.
+  const [acorner, bcorner, side] = [1.19999999999995, 1.6, 1e-13];
+  const keys = `x${acorner}\\r${bcorner}\\r${side}\\rx`;
+  const expected = runNative("mandelbrot-explorer", { keys });
+  const page = await openPage(`?program=mandelbrot-explorer&keys=${encodeURIComponent(keys)}`);
+  await waitFor(page, pictureShown);
+  const shown = await canvasImage(page);
+  assertSamePixels(shown, expected.image, "the region near |c| = 2");
+  await page.context().close();
+
+  // Column i and row j (row 0 the bottom) of the picture, as the explorer steps them.
+  const aStep = side / 640, bStep = side / 240;
+  const colourOf = new Map(), differing = [];
+  const rgb = (i, j) => {
+    const o = ((239 - j) * shown.width + i) * 4;
+    return shown.data.readUIntBE(o, 3);
+  };
+  for (let j = 1; j <= 239; j++) {
+    for (let i = 1; i <= 639; i++) {
+      const a = i * aStep + acorner, b = j * bStep + bcorner;
+      const single = escapeCount(a, b, false), fused = escapeCount(a, b, true);
+      if (single !== fused) {
+        differing.push({ i, j, single, fused });
+        continue;
+      }
+      if (!colourOf.has(single)) colourOf.set(single, rgb(i, j));
+      assert.equal(rgb(i, j), colourOf.get(single), `(${i}, ${j}): count ${single}`);
+    }
+  }
+  assert.ok(differing.length > 0, "no point of the region depends on the rounding");
+  for (const { i, j, single, fused } of differing) {
+    assert.notEqual(colourOf.get(single), colourOf.get(fused));
+    assert.equal(rgb(i, j), colourOf.get(single), `(${i}, ${j}): shown as if fused`);
+  }
+  console.log(`# ${differing.length} points of the region would change under a fused multiply-add`);
+});
+
 // ---- Running and stopping ----------------------------------------------------------
 
 test("z typed mid-picture stops the explorer with status 1 on the page; the page stays responsive", async () => {
@@ -240,6 +319,18 @@ test("z typed mid-picture stops the explorer with status 1 on the page; the page
   await page.context().close();
 });
 
+test("the pace answers at most that many input-status calls a second", async () => {
+  // The chaos game asks for a key once a step: 50,000 calls and a few.
+  const pace = 25000;
+  const page = await openPage(`?program=sierpinski-triangle&keys=%20&clock=00:00:00.00&pace=${pace}`);
+  const s = await waitFor(page, pictureShown);
+  const seconds = (s.capturedAt - s.startedAt) / 1000;
+  console.log(`# 50,000 steps at ${pace} a second: ${seconds.toFixed(2)} s`);
+  assert.ok(seconds >= 50000 / pace, `${seconds} s`);
+  assert.equal(await page.inputValue("#pace"), String(pace), "the run's pace is on the page's control");
+  await page.context().close();
+});
+
 test("Ctrl-C ends a run with status 130; run again restarts it without reloading", async () => {
   const page = await openPage("?program=mandelbrot-direct");
   await typeKeys(page, "x");  // past the banner, into the first question
@@ -257,6 +348,46 @@ test("Ctrl-C ends a run with status 130; run again restarts it without reloading
   s = await waitFor(page, () => window.z100.phase === "ended");
   assert.equal(s.status, 0);
   assertSamePixels(await canvasImage(page), expected.image, "direct after a restart");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("one page, many runs: each program on a fresh machine, whatever ran before", async () => {
+  const page = await openPage("");
+  // Each run is started from the page's form; `stop` ends it early first.
+  const runs = [
+    { program: "gfx-example", keys: "2" },
+    { program: "mandelbrot-explorer", keys: "x\\r\\r\\rz", stopped: 1 },  // z at the first point
+    { program: "gfx-example", keys: "1" },
+    { program: "sierpinski-triangle", keys: " ", clock: "07:08:09.10" },
+    { program: "mandelbrot-direct", keys: "x", interrupt: true },
+    { program: "mandelbrot-explorer", keys: "x-1.5\\r-0.5\\r1\\rx" },
+    { program: "sierpinski-triangle", keys: " \\p{300}z", stopped: 1 },
+    { program: "mandelbrot-direct", keys: "x\\r\\r\\rx" },
+  ];
+  for (const r of runs) {
+    await page.selectOption("#program", r.program);
+    await page.fill("#keys", r.keys);
+    await page.fill("#clock", r.clock || "");
+    await page.click("#start");
+    const what = `${r.program} ${r.keys}`;
+    if (r.interrupt) {
+      await waitFor(page, () => window.z100.phase === "waiting");
+      await page.focus("#screen");
+      await page.keyboard.press("Control+c");
+      const s = await waitFor(page, () => window.z100.phase === "ended");
+      assert.equal(s.status, 130, what);
+      continue;
+    }
+    if (r.stopped !== undefined) {
+      const s = await waitFor(page, () => window.z100.phase === "ended");
+      assert.equal(s.status, r.stopped, what);
+      assert.equal(runNative(r.program, r).status, r.stopped, `${what} natively`);
+      continue;
+    }
+    await waitFor(page, pictureShown);
+    assertSamePixels(await canvasImage(page), runNative(r.program, r).image, what);
+  }
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
@@ -288,6 +419,6 @@ test("the default explorer picture: its time against the native run, the longest
               `(${(pageMs / nativeMs).toFixed(2)}x); longest slice without a yield ${s.longestSliceMs.toFixed(1)} ms`);
   // The program hands the thread back at least every 10 ms of its own work.
   assert.ok(s.longestSliceMs < 100, `the page was held for ${s.longestSliceMs} ms`);
-  if (process.env.Z100_PAGE_SCREENSHOT) await page.screenshot({ path: process.env.Z100_PAGE_SCREENSHOT });
+  if (process.env.Z100_PAGE_SCREENSHOT) await page.screenshot({ path: process.env.Z100_PAGE_SCREENSHOT, fullPage: true });
   await page.context().close();
 });
