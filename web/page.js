@@ -152,12 +152,25 @@ const bridge = {
 };
 
 // Runs `program` with the machine options in `options` (an array of strings,
-// as on a command line); stops the run in progress first.
+// as on a command line); a run in progress is interrupted first. Only the
+// latest of the runs asked for meanwhile starts.
+let next = null;
+let looping = false;
+
 async function run(program, options) {
-  if (running) {
-    interrupt();
-    await running;
+  next = { program, options };
+  if (running) interrupt();
+  if (looping) return;
+  looping = true;
+  while (next) {
+    const { program, options } = next;
+    next = null;
+    await runNow(program, options);
   }
+  looping = false;
+}
+
+async function runNow(program, options) {
   keys = [];
   interruptRequested = false;
   Object.assign(state, {
@@ -176,9 +189,17 @@ async function run(program, options) {
   });
   const argv = module._malloc(4 * Math.max(1, strings.length));
   strings.forEach((address, i) => module.HEAPU32.set([address], argv / 4 + i));
-  running = module.ccall("web_run", "number", ["string", "number", "number"],
-                         [program, strings.length, argv], { async: true });
-  const status = await running;
+  let status;
+  try {
+    running = module.ccall("web_run", "number", ["string", "number", "number"],
+                           [program, strings.length, argv], { async: true });
+    status = await running;
+  } catch (error) {
+    // The module itself failed (a fault, not a program's end): it cannot run again.
+    state.messages += `the machine stopped: ${error}; reload the page to run again\n`;
+    $("again").disabled = $("start").disabled = true;
+    status = null;
+  }
   running = null;
   noteSlice();
   strings.forEach((address) => module._free(address));
@@ -206,7 +227,8 @@ function showRunning(program, options) {
 function showEnded(program, status) {
   const why = status === 130 ? " (interrupted)" : "";
   const messages = state.messages ? `: ${state.messages.trim()}` : "";
-  $("exit").textContent = `${program} ended with status ${status}${why}${messages}`;
+  const end = status === null ? "did not end" : `ended with status ${status}${why}`;
+  $("exit").textContent = `${program} ${end}${messages}`;
   $("ended").hidden = false;
 }
 

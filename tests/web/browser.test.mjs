@@ -361,7 +361,7 @@ test("one page, many runs: each program on a fresh machine, whatever ran before"
     { program: "gfx-example", keys: "1" },
     { program: "sierpinski-triangle", keys: " ", clock: "07:08:09.10" },
     { program: "mandelbrot-direct", keys: "x", interrupt: true },
-    { program: "mandelbrot-explorer", keys: "x-1.5\\r-0.5\\r1\\rx" },
+    { program: "mandelbrot-explorer", keys: "x-1.5\\r-0.5\\r1\\rx", clicks: 3 },  // the last click's run shows
     { program: "sierpinski-triangle", keys: " \\p{300}z", stopped: 1 },
     { program: "mandelbrot-direct", keys: "x\\r\\r\\rx" },
   ];
@@ -369,7 +369,7 @@ test("one page, many runs: each program on a fresh machine, whatever ran before"
     await page.selectOption("#program", r.program);
     await page.fill("#keys", r.keys);
     await page.fill("#clock", r.clock || "");
-    await page.click("#start");
+    for (let k = 0; k < (r.clicks || 1); k++) await page.click("#start");
     const what = `${r.program} ${r.keys}`;
     if (r.interrupt) {
       await waitFor(page, () => window.z100.phase === "waiting");
