@@ -103,11 +103,13 @@ async function waitFor(page, predicate, arg, timeout = 60000) {
   return pageState(page);
 }
 
-// Types into the canvas; "\r" is Enter.
+// Types into the canvas: "\r" is Enter, a key's name in braces ({Backspace},
+// {ArrowUp}, {F1}...) presses that key.
 async function typeKeys(page, text) {
   await page.focus("#screen");
-  for (const c of text) {
-    if (c === "\r") await page.keyboard.press("Enter");
+  for (const [, name, c] of text.matchAll(/\{(\w+)\}|([^])/g)) {
+    if (name) await page.keyboard.press(name);
+    else if (c === "\r") await page.keyboard.press("Enter");
     else await page.keyboard.type(c);
   }
 }
@@ -156,6 +158,11 @@ const pictures = [
     typed: "x-0.7454\r0.1126\r0.0048\rx", native: { keys: "x-0.7454\\r0.1126\\r0.0048\\rx" } },
   { name: "direct, answers typed", program: "mandelbrot-direct", typed: "x\r\r2.5\rx",
     native: { keys: "x\\r\\r2.5\\rx" } },
+  // Backspace edits an answer; a cursor key is the console's 0 and scan code,
+  // Esc is 1Bh.
+  { name: "direct, an answer edited, extended keys", program: "mandelbrot-direct",
+    typed: "x-1.9{Backspace}5\r{Escape}\r1.{Backspace}{Backspace}2\r{ArrowUp}",
+    native: { keys: "x-1.9\\x085\\r\\e\\r1.\\x08\\x082\\r\\x00H" } },
   { name: "triangle, URL clock, key typed", program: "sierpinski-triangle", clock: "12:34:56.78", typed: " ",
     native: { keys: " ", clock: "12:34:56.78" } },
   { name: "explorer, URL keys and clock", program: "mandelbrot-explorer", urlKeys: "x-2\\r-1.25\\r2.9\\rx",
