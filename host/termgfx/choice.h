@@ -10,7 +10,7 @@ namespace host::termgfx {
 
 // What the environment says about the terminal (empty: not set).
 struct TermEnv {
-  std::string_view term, term_program, colorterm;
+  std::string_view term = {}, term_program = {}, colorterm = {};
   bool tmux = false;          // TMUX is set
   bool screen = false;        // STY is set (a screen session)
   bool kitty_window = false;  // KITTY_WINDOW_ID is set

@@ -83,6 +83,12 @@ void* open(const char* const* envp, int forced, z100_termgfx_mode* mode) {
   seqs.iterm2 = chafa_term_info_have_seq(r->term, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
   seqs.direct_colour = chafa_term_info_have_seq(r->term, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
   r->mode = host::termgfx::choose_mode(env, seqs, forced);
+  // What the database does not know for this terminal (a kind of image the
+  // user asked for) from its fallback, which has every sequence.
+  if (ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default())) {
+    chafa_term_info_supplement(r->term, fallback);
+    chafa_term_info_unref(fallback);
+  }
   // Block elements and the space: the machine's pixels are square-edged, and
   // every terminal font has these.
   r->symbols = chafa_symbol_map_new();

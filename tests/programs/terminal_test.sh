@@ -287,15 +287,18 @@ tm kill-session -t "$case_name"
 # mandelbrot-explorer: text before the picture, the picture while it waits for
 # its key (costing no CPU), text again once the console clears, and the
 # shell's text after it.
+# The module that brings chafa is loaded once there is a picture, not for text.
 AFTER="shell text after the explorer" RUN="'$explorer'" start_case picture-explorer 120 40
 wait_for "Depress any key to continue"
 expect_line "        Explore the Mandelbrot Set"
 expect_no_picture
+grep -q "z100-termgfx.so" "/proc/$(program_pid)/maps" && fail "the graphics module is loaded for text"
 tm send-keys -t "$case_name" x Enter Enter Enter
 wait_for "SIDE is"
 tm send-keys -t "$case_name" x
 wait_for_picture
 expect_picture 120 40
+grep -q "libchafa" "/proc/$(program_pid)/maps" || fail "chafa is not loaded for the picture"
 expect_idle "$(program_pid)"
 tm send-keys -t "$case_name" x
 sleep 0.3
@@ -334,6 +337,13 @@ wait_for_picture
 tm send-keys -t "$case_name" C-c
 expect_end 130
 tm kill-session -t "$case_name"
+
+# A headless run never opens the module.
+case_name=headless
+LD_DEBUG=files "$explorer" --display=none --keys 'x\r\r\rxxx' </dev/null >/dev/null 2>"$work/ld.log" ||
+  fail "the headless run failed"
+grep -q "z100-termgfx" "$work/ld.log" && fail "a headless run opened the graphics module"
+grep -q "libchafa" "$work/ld.log" && fail "a headless run loaded chafa"
 
 # Job control, in a pane whose shell has it (bash -i; elsewhere the kernel
 # discards the stop): the program stopped from outside gives the terminal back
