@@ -187,9 +187,9 @@ done
 # The picture in the pane as "ROWS COLUMNS COUNT": the rows and columns that
 # the picture's cells span (block symbols, U+2580-U+259F, and blanks in a
 # colour of their own) and how many block symbols there are. Read from the
-# pane with its attributes (capture-pane -e), following the colour settings.
+# pane with its attributes and trailing blanks (capture-pane -e -N).
 blocks() {
-  tm capture-pane -e -p -t "$case_name" | perl -CSD -ne '
+  tm capture-pane -e -N -p -t "$case_name" | perl -CSD -ne '
     my ($col, $fg, $bg, $rev) = (0, 0, 0, 0);
     while (length) {
       if (s/^\e\[([0-9;]*)m//) {
