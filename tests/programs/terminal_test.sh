@@ -252,6 +252,19 @@ expect_picture() {
     fail "the picture's $c x $r cells are not 8:3"
 }
 
+# Waits up to about 20 s for the program to wait for a key with its screen
+# complete: asleep, and the pane the same over a third of a second.
+wait_for_settled() {
+  local pid i before
+  pid=$(program_pid)
+  for i in $(seq 60); do
+    before=$(pane)
+    sleep 0.33
+    [ "$(sed 's/^.*) //' "/proc/$pid/stat" | cut -d' ' -f1)" = S ] && [ "$(pane)" = "$before" ] && return 0
+  done
+  fail "the program did not settle"
+}
+
 expect_no_picture() {
   local r c n
   read -r r c n <<<"$(blocks)"
@@ -297,6 +310,7 @@ tm send-keys -t "$case_name" x Enter Enter Enter
 wait_for "SIDE is"
 tm send-keys -t "$case_name" x
 wait_for_picture
+wait_for_settled
 expect_picture 120 40
 grep -q "libchafa" "/proc/$(program_pid)/maps" || fail "chafa is not loaded for the picture"
 expect_idle "$(program_pid)"
@@ -349,69 +363,77 @@ grep -q "libchafa" "$work/ld.log" && fail "a headless run loaded chafa"
 # discards the stop): the program stopped from outside gives the terminal back
 # to the shell as it found it; after fg it takes it again (raw mode, scroll
 # region) and redraws the screen, text or picture, from the console's state.
-case_name=job-control
-jc_dir=$work/$case_name
-mkdir -p "$jc_dir"
-tm new-session -d -s "$case_name" -x 100 -y 30 \
-  "env -u DISPLAY -u WAYLAND_DISPLAY PS1='jc\$ ' HISTFILE=/dev/null bash --norc --noprofile -i" ||
-  fail "cannot start tmux"
-wait_for 'jc$'
-pane_tty=$(tm display -p -t "$case_name" '#{pane_tty}')
-shell_modes() { echo "$(modes) $(stty -g <"$pane_tty")"; }
-shell_modes >"$jc_dir/modes.before"
-tm send-keys -t "$case_name" "'$explorer' --display=terminal" Enter
-wait_for "Depress any key to continue"
-
-# Stops the program and continues it; then the scroll region ends on row
-# REGION_LOWER (from 0): rows 1-24 for text, the whole pane for a picture.
+# Stops the program and continues it; then the screen is as before the stop
+# and the scroll region ends on row REGION_LOWER (from 0): rows 1-24 for text
+# on 25 rows or more, else the whole pane.
 stop_and_continue() {
-  local pid region_lower=$1
+  local pid region_lower=$1 i
   pid=$(program_pid)
+  pane >"$jc_dir/screen.before"
   kill -TSTP "$pid"
   wait_for "Stopped"
   shell_modes >"$jc_dir/modes.stopped"
   cmp -s "$jc_dir/modes.before" "$jc_dir/modes.stopped" ||
     fail "while stopped: $(cat "$jc_dir/modes.stopped"), the shell had $(cat "$jc_dir/modes.before")"
   tm send-keys -t "$case_name" fg Enter
-  local i
   for i in $(seq 100); do
-    pane | grep -q "Stopped" || break
+    pane | cmp -s - "$jc_dir/screen.before" && break
     sleep 0.1
   done
   pane | grep -q "Stopped" && fail "the screen was not redrawn after fg"
+  pane | cmp -s - "$jc_dir/screen.before" || fail "the screen after fg is not the screen before the stop"
   [ "$(tm display -p -t "$case_name" '#{scroll_region_lower}')" = "$region_lower" ] ||
     fail "the scroll region after fg is not rows 1-$((region_lower + 1))"
 }
-# Stopped and continued in the dialogue.
-stop_and_continue 23
-expect_line "        Explore the Mandelbrot Set"
-expect_line "To stop the program type Z."
-# Raw mode again: a key without Enter, an edit, Enter as CR.
-tm send-keys -t "$case_name" x
-wait_for "Enter ACORNER"
-tm send-keys -t "$case_name" -- "-1.55"
-wait_for "Enter ACORNER-1.55"
-tm send-keys -t "$case_name" BSpace Enter
-wait_for "ACORNER is"
-expect_line "ACORNER is            -1.500000"
-tm send-keys -t "$case_name" Enter Enter
-wait_for "SIDE is"
-tm send-keys -t "$case_name" x
-wait_for_picture
-# Stopped and continued at the picture: the picture comes back.
-stop_and_continue 29
-wait_for_picture
-expect_picture 100 30
-tm send-keys -t "$case_name" x
-sleep 0.3
-tm send-keys -t "$case_name" x
-wait_for 'jc$'
-tm send-keys -t "$case_name" 'echo "status=$?"' Enter
-wait_for "status="
-expect_line "status=0"
-shell_modes >"$jc_dir/modes.after"
-cmp -s "$jc_dir/modes.before" "$jc_dir/modes.after" ||
-  fail "after the end: $(cat "$jc_dir/modes.after"), the shell had $(cat "$jc_dir/modes.before")"
-tm kill-session -t "$case_name"
+
+shell_modes() { echo "$(modes) $(stty -g <"$pane_tty")"; }
+
+# The whole dialogue in a pane of COLS x ROWS, stopped and continued at its
+# first key wait and at the picture.
+job_control() {
+  local cols=$1 rows=$2 text_region=$(($2 >= 25 ? 23 : $2 - 1))
+  case_name=job-control-$cols-$rows
+  jc_dir=$work/$case_name
+  mkdir -p "$jc_dir"
+  tm new-session -d -s "$case_name" -x "$cols" -y "$rows" \
+    "env -u DISPLAY -u WAYLAND_DISPLAY PS1='jc\$ ' HISTFILE=/dev/null bash --norc --noprofile -i" ||
+    fail "cannot start tmux"
+  wait_for 'jc$'
+  pane_tty=$(tm display -p -t "$case_name" '#{pane_tty}')
+  shell_modes >"$jc_dir/modes.before"
+  tm send-keys -t "$case_name" "'$explorer' --display=terminal" Enter
+  wait_for "Depress any key to continue"
+  wait_for_settled
+  stop_and_continue "$text_region"
+  # Raw mode again: a key taken without Enter, an edit, Enter as CR.
+  tm send-keys -t "$case_name" x
+  wait_for "Enter ACORNER"
+  tm send-keys -t "$case_name" -- "-1.55"
+  wait_for "Enter ACORNER-1.55"
+  tm send-keys -t "$case_name" BSpace Enter
+  wait_for "ACORNER is"
+  expect_line "ACORNER is            -1.500000"
+  tm send-keys -t "$case_name" Enter Enter
+  wait_for "SIDE is"
+  tm send-keys -t "$case_name" x
+  wait_for_picture
+  wait_for_settled
+  stop_and_continue $((rows - 1))
+  expect_picture "$cols" "$rows"
+  tm send-keys -t "$case_name" x
+  sleep 0.3
+  tm send-keys -t "$case_name" x
+  wait_for 'jc$'
+  tm send-keys -t "$case_name" 'echo "status=$?"' Enter
+  wait_for "status="
+  expect_line "status=0"
+  shell_modes >"$jc_dir/modes.after"
+  cmp -s "$jc_dir/modes.before" "$jc_dir/modes.after" ||
+    fail "after the end: $(cat "$jc_dir/modes.after"), the shell had $(cat "$jc_dir/modes.before")"
+  tm kill-session -t "$case_name"
+}
+
+job_control 100 30
+job_control 60 20
 
 echo "terminal_test: all cases passed"
