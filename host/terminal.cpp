@@ -483,6 +483,8 @@ class TerminalFrontEnd final : public FrontEnd {
     image_rows_ = int(cells.rows);
     const int left = (columns_ - int(cells.columns)) / 2 + 1;
     out_.clear();
+    // Kitty keeps every image it was sent: the last one goes before the next.
+    if (mode_.pixels == Z100_TERMGFX_KITTY) out_ += "\x1b_Ga=d\x1b\\";
     const std::string_view printed(bytes, size);
     if (mode_.pixels == Z100_TERMGFX_SYMBOLS) {
       // Each text row placed where it belongs, whatever the terminal's wrap.

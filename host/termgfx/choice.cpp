@@ -58,7 +58,7 @@ Cells fit_cells(unsigned long display_width, unsigned long display_height, unsig
   // image's width over height must stay display_width / display_height.
   using u64 = unsigned long long;
   const u64 dw = display_width, dh = display_height;
-  // All the rows: the columns that keeps the aspect, rounded to nearest.
+  // All the rows, and the columns that keep the aspect, rounded to nearest.
   const u64 wide = (2 * u64(rows) * cell_height * dw + dh * cell_width) / (2 * dh * cell_width);
   if (wide <= columns) return {unsigned(wide < 1 ? 1 : wide), rows};
   const u64 high = (2 * u64(columns) * cell_width * dh + dw * cell_height) / (2 * dw * cell_height);

@@ -352,6 +352,27 @@ tm send-keys -t "$case_name" C-c
 expect_end 130
 tm kill-session -t "$case_name"
 
+# Without the module beside the program: the picture is not shown, the text
+# is, and one line at the end says why.
+mkdir -p "$work/alone"
+cp "$explorer" "$work/alone/mandelbrot-explorer"
+RUN="'$work/alone/mandelbrot-explorer' 2>'$work/alone/stderr'" start_case no-module 100 30
+wait_for "Depress any key to continue"
+tm send-keys -t "$case_name" x Enter Enter Enter
+wait_for "SIDE is"
+tm send-keys -t "$case_name" x
+wait_for_settled
+expect_no_picture
+expect_line "depress any key to continue"
+tm send-keys -t "$case_name" x
+sleep 0.3
+tm send-keys -t "$case_name" x
+expect_end 0
+grep -q "^terminal graphics: the termgfx module (z100-termgfx.so) not found" "$work/alone/stderr" ||
+  fail "no word of the missing module: $(cat "$work/alone/stderr")"
+[ "$(wc -l <"$work/alone/stderr")" -eq 1 ] || fail "more than one line: $(cat "$work/alone/stderr")"
+tm kill-session -t "$case_name"
+
 # A headless run never opens the module.
 case_name=headless
 LD_DEBUG=files "$explorer" --display=none --keys 'x\r\r\rxxx' </dev/null >/dev/null 2>"$work/ld.log" ||
