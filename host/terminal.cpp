@@ -319,6 +319,7 @@ class TerminalFrontEnd final : public FrontEnd {
       out_ += "\x1b[?25h";
       write_out();
     }
+    machine_ = nullptr;  // the run is over: nothing more is drawn from it
   }
 
  private:
