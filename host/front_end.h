@@ -27,8 +27,10 @@ class FrontEnd : public platform::KeySource, public platform::Screen {
 // No live display: console bytes go raw to standard output; keys come from
 // standard input as redirected input (not echoed).
 std::unique_ptr<FrontEnd> make_none_front_end();
-// The user's terminal: H19 console text translated to ANSI, keyboard in raw
-// mode, typed keys; the terminal restored on every way out.
-std::unique_ptr<FrontEnd> make_terminal_front_end();
+// The user's terminal: H19 console text translated to ANSI, pictures shown as
+// terminal graphics (`graphics`: chosen from the terminal, forced, or kNone for
+// text only), keyboard in raw mode, typed keys; the terminal restored on every
+// way out and while the program is stopped.
+std::unique_ptr<FrontEnd> make_terminal_front_end(TermGraphics graphics);
 
 }  // namespace host

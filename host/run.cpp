@@ -80,7 +80,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
     return 3;
   }
   std::unique_ptr<FrontEnd> front =
-      kind == DisplayKind::kTerminal ? make_terminal_front_end() : make_none_front_end();
+      kind == DisplayKind::kTerminal ? make_terminal_front_end(options.term_graphics) : make_none_front_end();
   if (!front->start(error)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     return 2;

@@ -1,41 +1,76 @@
-// The `terminal` front end: the console's H19 text translated to ANSI on the
-// user's terminal, typed keys read in raw mode, and the terminal given back as
-// it was found on every way out: normal end, Ctrl-C, SIGTERM, SIGHUP, a crash
-// signal, exit().
+// The `terminal` front end: the console's text translated to ANSI on the
+// user's terminal, the screen's pictures shown as terminal graphics, typed
+// keys read in raw mode, and the terminal given back as it was found on every
+// way out (normal end, Ctrl-C, SIGTERM, SIGHUP, a crash signal, exit()) and
+// while the program is stopped (SIGTSTP), to be taken again on SIGCONT.
 //
 // The main screen is used, not the alternate one: the programs clear the
-// screen themselves, and what they leave (the direct build's final screen, the
-// cursor on line 25) stays in view after they end, as it did on the machine.
+// screen themselves, and what they leave (the direct build's final picture,
+// the cursor on line 25) stays in view after they end, as it did on the machine.
+//
+// Text and pictures. While the console shows only text, its bytes are
+// translated as they come (H19Ansi): a character costs a byte, a line feed
+// scrolls. Once a program has written video memory since the console last
+// cleared the screen, the screen holds a picture: the terminal then shows the
+// whole frame (graphics and console text as the planes hold them) as one image
+// through the terminal-graphics module, repainted at the front end's turns
+// while it changes and once more before a key wait and at the end. Console
+// text is then in the frame and is not translated; only the bell passes. When
+// the console clears the screen, the terminal is back to text.
+//
+// Redrawing the text screen whole (after a picture, after a stop) is done from
+// the console's own cells, colours, cursor and modes; the translator only
+// follows the console's cursor, so the two never need to agree on more than
+// that. That keeps the translator (and its tests against the console) as it
+// is, rather than folding it onto the console: the full redraw needs nothing
+// the console does not already keep.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "host/front_end.h"
 #include "host/h19_ansi.h"
-#include "host/key_decoder.h"
 #include "host/io.h"
+#include "host/key_decoder.h"
+#include "host/module.h"
+#include "host/termgfx/choice.h"
+#include "host/termgfx/termgfx.h"
+#include "platform/frame.h"
+#include "platform/machine.h"
+
+extern char** environ;
 
 namespace host {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // What the signal handlers and the exit hook need, set up before the terminal
 // is taken. Only one terminal front end holds the terminal at a time.
-volatile sig_atomic_t g_active = 0;   // the terminal is in our modes
-volatile sig_atomic_t g_resized = 0;  // SIGWINCH seen since the size was last read
-termios g_saved;                      // standard input's modes as found
+volatile sig_atomic_t g_active = 0;     // the terminal is in our modes
+volatile sig_atomic_t g_resized = 0;    // SIGWINCH seen since the size was last read
+volatile sig_atomic_t g_continued = 0;  // SIGCONT seen: take the terminal again
+termios g_saved;                        // standard input's modes as found
 
-// Every signal whose default action ends the process, and SIGWINCH.
-constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,
-                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ, SIGPIPE,
-                            SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGWINCH};
+// Every signal whose default action ends the process, SIGWINCH, and the stop
+// and continue of job control.
+constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,   SIGFPE,
+                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,  SIGPIPE,
+                            SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGWINCH, SIGTSTP,
+                            SIGCONT};
 struct sigaction g_previous[std::size(kSignals)];
+struct sigaction g_ours;
 
 // CAN: ends any sequence a signal cut off half-way.
 constexpr char kCancel = 0x18;
@@ -61,12 +96,44 @@ void restore_terminal(bool interrupted) {
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
 }
 
+// SIGTSTP: the terminal back to the shell, then the stop itself (the default
+// action, with our handler out of the way); execution resumes here on SIGCONT.
+void stop_for_job_control() {
+  if (g_active) {
+    g_active = 0;
+    restore_terminal(true);
+  }
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGTSTP, &dfl, nullptr);
+  sigset_t tstp, old;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
+  ::raise(SIGTSTP);  // stopped until continued (discarded in an orphaned process group)
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  ::sigaction(SIGTSTP, &g_ours, nullptr);
+  g_continued = 1;
+}
+
 extern "C" void on_signal(int sig) {
   const int saved_errno = errno;
-  if (sig == SIGWINCH) {
-    g_resized = 1;
-    errno = saved_errno;
-    return;
+  switch (sig) {
+    case SIGWINCH:
+      g_resized = 1;
+      errno = saved_errno;
+      return;
+    case SIGCONT:  // also after a SIGSTOP, which no handler sees
+      g_continued = 1;
+      errno = saved_errno;
+      return;
+    case SIGTSTP:
+      stop_for_job_control();
+      errno = saved_errno;
+      return;
+    default:
+      break;
   }
   if (g_active) {
     g_active = 0;
@@ -90,9 +157,44 @@ extern "C" void at_exit_restore() {
   }
 }
 
+// Console colour (bit 0 blue, bit 1 red, bit 2 green) to ANSI colour number
+// (bit 0 red, bit 1 green, bit 2 blue).
+constexpr int ansi_colour(unsigned c) { return int(((c >> 1) & 1) | (((c >> 2) & 1) << 1) | ((c & 1) << 2)); }
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+void move_cursor(std::string& out, int row, int column) {
+  out += "\x1b[";
+  append_number(out, row);
+  out += ';';
+  append_number(out, column);
+  out += 'H';
+}
+
+// The attributes that show console colours fg on bg: the terminal's own
+// defaults for the console's power-up 7 on 0, else the colours themselves.
+void set_colours(std::string& out, unsigned fg, unsigned bg) {
+  out += "\x1b[0m";
+  if (fg == 7 && bg == 0) return;
+  out += "\x1b[";
+  append_number(out, 30 + ansi_colour(fg));
+  out += ';';
+  append_number(out, 40 + ansi_colour(bg));
+  out += 'm';
+}
+
+bool same_frame(const platform::Frame& a, const platform::Frame& b) {
+  return a.width == b.width && a.height == b.height && a.aspect_x == b.aspect_x && a.aspect_y == b.aspect_y &&
+         a.palette == b.palette && a.index == b.index;
+}
+
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  ~TerminalFrontEnd() override { stop(); }
+  explicit TerminalFrontEnd(TermGraphics graphics) : graphics_(graphics) {}
+  ~TerminalFrontEnd() override {
+    stop();
+    if (api_ && renderer_) api_->close(renderer_);
+  }
 
   bool start(std::string& error) override {
     if (started_) return true;
@@ -108,25 +210,13 @@ class TerminalFrontEnd final : public FrontEnd {
       error = "cannot read the terminal's modes";
       return false;
     }
-    termios raw = g_saved;
-    // Keys one at a time, unechoed, Enter as CR (0Dh) and every byte as typed;
-    // ISIG stays so Ctrl-C interrupts.
-    raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
-    raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL | IEXTEN));
-    // The console's bytes reach the terminal exactly: the program already
-    // sends CR LF, and a bare LF moves down only, as on the console.
-    raw.c_oflag &= tcflag_t(~OPOST);
-    // Ctrl-Z is a key here (the console's end of input), not a suspend that
-    // would leave the terminal in raw mode.
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
 
     static bool exit_hook = false;
     if (!exit_hook) exit_hook = std::atexit(at_exit_restore) == 0;
 
     // Handlers first, so no signal finds the terminal raw and unhandled.
     g_resized = 0;
+    g_continued = 0;
     g_active = 1;
     // On a stack of their own, so that a stack overflow's SIGSEGV still restores.
     static char alternate_stack[64 * 1024];
@@ -134,24 +224,26 @@ class TerminalFrontEnd final : public FrontEnd {
     ss.ss_sp = alternate_stack;
     ss.ss_size = sizeof alternate_stack;
     ::sigaltstack(&ss, nullptr);
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
+    g_ours = {};
+    g_ours.sa_handler = on_signal;
+    sigemptyset(&g_ours.sa_mask);
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-      sa.sa_flags = SA_ONSTACK | (kSignals[i] == SIGWINCH ? SA_RESTART : 0);
-      ::sigaction(kSignals[i], &sa, &g_previous[i]);
+      // Only a resize restarts what it interrupts; a continue must end a
+      // blocked wait so the terminal is taken again at once.
+      g_ours.sa_flags = SA_ONSTACK | (kSignals[i] == SIGWINCH ? SA_RESTART : 0);
+      ::sigaction(kSignals[i], &g_ours, &g_previous[i]);
     }
-    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
+    g_ours.sa_flags = SA_ONSTACK;
+    if (!set_raw_modes()) {
       g_active = 0;
       restore_handlers();
       error = "cannot set the terminal's modes";
       return false;
     }
     started_ = true;
-    int rows, columns;
-    size(rows, columns);
+    read_size();
     out_.clear();
-    ansi_.start(rows, columns, out_);
+    ansi_.start(rows_, columns_, out_);
     write_out();
     return true;
   }
@@ -166,18 +258,22 @@ class TerminalFrontEnd final : public FrontEnd {
       g_active = 0;
     }
     restore_handlers();
+    if (!graphics_error_.empty()) std::fprintf(stderr, "terminal graphics: %s\n", graphics_error_.c_str());
+    graphics_error_.clear();
   }
 
   bool poll(std::vector<platform::Key>& out) override {
-    check_resize();
+    check_signals();
     return read_keys(out, 0);
   }
 
   bool wait(std::vector<platform::Key>& out) override {
-    // Blocks until a key; SIGWINCH interrupts the poll, so a resize is
-    // followed while the program waits.
+    // The picture as it stands, before a wait that may be long.
+    if (machine_) show(*machine_, true);
+    // Blocks until a key; SIGWINCH and SIGCONT interrupt the poll, so a
+    // resize is followed and a continue retaken while the program waits.
     for (;;) {
-      check_resize();
+      check_signals();
       const std::size_t before = out.size();
       if (!read_keys(out, -1)) return false;
       if (out.size() > before) return true;
@@ -187,36 +283,275 @@ class TerminalFrontEnd final : public FrontEnd {
   bool output_failed() const override { return write_failed_; }
 
   void console_output(std::string_view bytes) override {
-    check_resize();
+    check_signals();
     out_.clear();
     ansi_.translate(bytes, out_);
+    if (picture_) {
+      // The text is in the frame; the bell still sounds.
+      const std::size_t bells = std::size_t(std::count(out_.begin(), out_.end(), '\a'));
+      out_.assign(bells, '\a');
+    }
     write_out();
+    // A clear or reset ends the picture.
+    if (picture_ && machine_ && !machine_->video.drawn_since_clear()) show(*machine_, false);
   }
 
-  // A turn at a platform call: follows a size change. The live picture of the
-  // frame, when there is one, is presented from here.
-  void turn(const platform::Machine&) override { check_resize(); }
+  // A turn at a platform call: follows a resize or a continue, and shows the
+  // picture while there is one.
+  void turn(const platform::Machine& m) override {
+    machine_ = &m;
+    check_signals();
+    show(m, false);
+  }
+
+  void capture(const platform::Machine& m) override { machine_ = &m; }
+
+  // The last picture stays on the terminal, the cursor on the line below it
+  // for the shell's prompt.
+  void finished(const platform::Machine& m, int) override {
+    machine_ = &m;
+    check_signals();
+    show(m, true);
+    if (picture_) {
+      out_.clear();
+      out_ += "\x1b[0m";
+      move_cursor(out_, std::min(image_top_ + image_rows_, rows_), 1);
+      out_ += "\x1b[?25h";
+      write_out();
+    }
+    machine_ = nullptr;  // the run is over: nothing more is drawn from it
+  }
 
  private:
   static void restore_handlers() {
     for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
   }
 
-  // The terminal's size; 80 x 25 when it does not say.
-  static void size(int& rows, int& columns) {
-    winsize ws{};
-    const bool known = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
-    rows = known ? ws.ws_row : H19Ansi::kRows;
-    columns = known ? ws.ws_col : H19Ansi::kColumns;
+  // Keys one at a time, unechoed, Enter as CR (0Dh) and every byte as typed;
+  // ISIG stays so Ctrl-C interrupts. Retried after a stop: a job continued in
+  // the background is stopped again here (SIGTTOU) until it is in front.
+  static bool set_raw_modes() {
+    termios raw = g_saved;
+    raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+    raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL | IEXTEN));
+    // The console's bytes reach the terminal exactly: the program already
+    // sends CR LF, and a bare LF moves down only, as on the console.
+    raw.c_oflag &= tcflag_t(~OPOST);
+    // Ctrl-Z is a key here (the console's end of input), not a suspend; a
+    // stop from outside (SIGTSTP) gives the terminal back first.
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    for (;;) {
+      if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) return true;
+      if (errno != EINTR) return false;
+    }
   }
 
-  void check_resize() {
-    if (!started_ || !g_resized) return;
-    g_resized = 0;
-    int rows, columns;
-    size(rows, columns);
+  // The terminal's size and its cells' size in pixels; 80 x 25 and unknown
+  // when it does not say.
+  void read_size() {
+    winsize ws{};
+    const bool known = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
+    rows_ = known ? ws.ws_row : H19Ansi::kRows;
+    columns_ = known ? ws.ws_col : H19Ansi::kColumns;
+    cell_width_ = known && ws.ws_xpixel ? ws.ws_xpixel / ws.ws_col : 0;
+    cell_height_ = known && ws.ws_ypixel ? ws.ws_ypixel / ws.ws_row : 0;
+  }
+
+  void check_signals() {
+    if (!started_) return;
+    if (g_continued) {
+      // Continued after a stop: the terminal was given back (or, after a
+      // SIGSTOP, may have been reset by the shell); take it again whole.
+      g_continued = 0;
+      if (!set_raw_modes()) return;
+      g_continued = 0;  // the stop that taking it may have caused is over too
+      g_active = 1;
+      g_resized = 0;
+      read_size();
+      redraw();
+      return;
+    }
+    if (g_resized) {
+      g_resized = 0;
+      read_size();
+      if (picture_) {
+        redraw();
+      } else {
+        out_.clear();
+        ansi_.resize(rows_, columns_, out_);
+        write_out();
+      }
+    }
+  }
+
+  // The whole screen again, as the console holds it.
+  void redraw() {
+    if (picture_ && machine_) {
+      begin_picture();
+      paint(*machine_, true);
+    } else {
+      draw_text();
+    }
+  }
+
+  // Text or picture as the screen now holds; `settle`: the picture is
+  // repainted now if it changed, whatever the rate.
+  void show(const platform::Machine& m, bool settle) {
+    const bool want = graphics_ != TermGraphics::kNone && m.video.drawn_since_clear() && load_graphics();
+    if (want && !picture_) {
+      picture_ = true;
+      begin_picture();
+      paint(m, true);
+    } else if (want) {
+      const Clock::time_point now = Clock::now();
+      if (settle || now - last_check_ >= interval_) paint(m, false);
+    } else if (picture_) {
+      picture_ = false;
+      shown_.index.clear();
+      draw_text();
+    }
+  }
+
+  // The terminal-graphics module, opened the first time a picture is shown.
+  bool load_graphics() {
+    if (renderer_) return true;
+    if (graphics_failed_) return false;
+    graphics_failed_ = true;
+    auto entry = reinterpret_cast<z100_termgfx_entry_fn>(open_module("termgfx", Z100_TERMGFX_ENTRY, graphics_error_));
+    if (!entry) return false;
+    const z100_termgfx_api* api = entry();
+    if (!api || api->version != Z100_TERMGFX_VERSION) {
+      graphics_error_ = "the termgfx module is of another version";
+      return false;
+    }
+    int forced = -1;
+    switch (graphics_) {
+      case TermGraphics::kKitty: forced = Z100_TERMGFX_KITTY; break;
+      case TermGraphics::kIterm2: forced = Z100_TERMGFX_ITERM2; break;
+      case TermGraphics::kSixel: forced = Z100_TERMGFX_SIXEL; break;
+      case TermGraphics::kSymbols: forced = Z100_TERMGFX_SYMBOLS; break;
+      case TermGraphics::kAuto:
+      case TermGraphics::kNone: break;
+    }
+    renderer_ = api->open(const_cast<const char* const*>(environ), forced, &mode_);
+    if (!renderer_) {
+      graphics_error_ = "the terminal is not known to the termgfx module";
+      return false;
+    }
+    api_ = api;
+    graphics_failed_ = false;
+    return true;
+  }
+
+  // A clean screen for the picture: the whole screen scrolls (an image that
+  // reaches the last row must not scroll inside rows 1-24), no cursor.
+  void begin_picture() {
     out_.clear();
-    ansi_.resize(rows, columns, out_);
+    out_ += "\x1b[0m\x1b[?25l\x1b[r\x1b[H\x1b[2J";
+    if (mode_.pixels == Z100_TERMGFX_KITTY) out_ += "\x1b_Ga=d\x1b\\";  // earlier images too
+    write_out();
+    shown_.index.clear();
+  }
+
+  // Paints the frame if it changed since it was last painted (or `force`).
+  // The frame is looked at most every interval_: at least 100 ms, and four
+  // times what a paint costs, so painting never takes more than a fifth of
+  // the time however slow the terminal.
+  void paint(const platform::Machine& m, bool force) {
+    const Clock::time_point begin = Clock::now();
+    last_check_ = begin;
+    platform::render_frame(m, frame_);
+    if (!force && same_frame(frame_, shown_)) return;
+    if (frame_.width == 0 || frame_.height == 0) return;
+    // All the columns, and every row but the last, which stays for the
+    // shell's prompt below a final picture.
+    const termgfx::Cells cells =
+        termgfx::fit_cells(static_cast<unsigned long>(frame_.width) * frame_.aspect_x,
+                           static_cast<unsigned long>(frame_.height) * frame_.aspect_y, unsigned(columns_),
+                           unsigned(std::max(rows_ - 1, 1)), cell_width_, cell_height_);
+    rgb_.resize(std::size_t(frame_.width) * frame_.height * 3);
+    for (std::size_t i = 0, n = std::size_t(frame_.width) * frame_.height; i < n; ++i)
+      std::memcpy(&rgb_[i * 3], frame_.rgb(i).data(), 3);
+    const z100_termgfx_image image{rgb_.data(), frame_.width,      frame_.height, cells.columns,
+                                   cells.rows,  cell_width_,       cell_height_};
+    const char* bytes = nullptr;
+    const std::size_t size = api_->render(renderer_, &image, &bytes);
+    if (size == 0 || !bytes) return;
+    // Centred across, from the top row.
+    image_top_ = 1;
+    image_rows_ = int(cells.rows);
+    const int left = (columns_ - int(cells.columns)) / 2 + 1;
+    out_.clear();
+    // Kitty keeps every image it was sent: the last one goes before the next.
+    if (mode_.pixels == Z100_TERMGFX_KITTY) out_ += "\x1b_Ga=d\x1b\\";
+    const std::string_view printed(bytes, size);
+    if (mode_.pixels == Z100_TERMGFX_SYMBOLS) {
+      // Each text row placed where it belongs, whatever the terminal's wrap.
+      int row = image_top_;
+      for (std::size_t at = 0; at < printed.size() && row < image_top_ + image_rows_; ++row) {
+        std::size_t end = printed.find('\n', at);
+        if (end == std::string_view::npos) end = printed.size();
+        move_cursor(out_, row, left);
+        out_ += printed.substr(at, end - at);
+        at = end + 1;
+      }
+    } else {
+      move_cursor(out_, image_top_, left);
+      out_ += printed;
+    }
+    out_ += "\x1b[0m";
+    write_out();
+    std::swap(shown_, frame_);
+    const Clock::duration cost = Clock::now() - begin;
+    interval_ = std::max<Clock::duration>(std::chrono::milliseconds(100), 4 * cost);
+  }
+
+  // The text screen from the console's cells, colours, cursor and modes. On
+  // a terminal of fewer rows than the console, the rows that end at the
+  // cursor's, as the translation shows them.
+  void draw_text() {
+    out_.clear();
+    out_ += "\x1b[0m\x1b[?7l\x1b[r\x1b[H\x1b[2J";
+    if (mode_.pixels == Z100_TERMGFX_KITTY && renderer_) out_ += "\x1b_Ga=d\x1b\\";
+    if (machine_) {
+      const platform::Console& con = machine_->console;
+      const int shown_rows = con.line25() ? platform::Console::kRows : platform::Console::kRows - 1;
+      const int cursor_row = std::min(con.row(), rows_);
+      const int first = con.row() - cursor_row + 1;  // the console row on the terminal's first
+      const int columns = std::min(columns_, int(platform::Console::kColumns));
+      for (int t = 1; t <= rows_; ++t) {
+        const int r = first + t - 1;
+        if (r > shown_rows) break;
+        // A blank shows its background only: the same whatever its foreground.
+        const auto colours_of = [&](int c) {
+          const uint8_t cc = con.colours(r, c);
+          return con.cell(r, c) == ' ' ? uint8_t((cc & 0x70) | 7) : cc;
+        };
+        // Trailing blanks in the terminal's defaults are what the clear left.
+        int last = columns;
+        while (last > 0 && con.cell(r, last) == ' ' && colours_of(last) == 0x07) --last;
+        if (last == 0) continue;
+        move_cursor(out_, t, 1);
+        int colours = -1;
+        for (int c = 1; c <= last; ++c) {
+          const uint8_t cc = colours_of(c);
+          if (cc != colours) {
+            set_colours(out_, cc & 7u, (cc >> 4) & 7u);
+            colours = cc;
+          }
+          out_ += con.cell(r, c);
+        }
+      }
+      // The console's current attributes and cursor mode.
+      set_colours(out_, con.foreground(), con.background());
+      if (con.reverse()) out_ += "\x1b[7m";
+      out_ += con.cursor_shown() ? "\x1b[?25h" : "\x1b[?25l";
+    } else {
+      out_ += "\x1b[?25h";
+    }
+    ansi_.resize(rows_, columns_, out_);  // the scroll region, the cursor where the console's is
     write_out();
   }
 
@@ -254,17 +589,37 @@ class TerminalFrontEnd final : public FrontEnd {
     return true;
   }
 
+  const TermGraphics graphics_;
   H19Ansi ansi_;
   KeyDecoder decoder_;
   std::string keys_;
   std::string out_;
+  int rows_ = H19Ansi::kRows, columns_ = H19Ansi::kColumns;
+  unsigned cell_width_ = 0, cell_height_ = 0;
   bool started_ = false;
   bool ended_ = false;
   bool write_failed_ = false;
+
+  // The machine of the run, from its first turn: what a redraw draws from.
+  const platform::Machine* machine_ = nullptr;
+  // Pictures.
+  bool picture_ = false;  // the terminal shows the frame as an image
+  const z100_termgfx_api* api_ = nullptr;
+  void* renderer_ = nullptr;
+  z100_termgfx_mode mode_{Z100_TERMGFX_SYMBOLS, Z100_TERMGFX_COLOURS_16};
+  bool graphics_failed_ = false;
+  std::string graphics_error_;  // said once the terminal is given back
+  platform::Frame frame_, shown_;
+  std::vector<uint8_t> rgb_;
+  Clock::time_point last_check_{};
+  Clock::duration interval_ = std::chrono::milliseconds(100);
+  int image_top_ = 1, image_rows_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> make_terminal_front_end() { return std::make_unique<TerminalFrontEnd>(); }
+std::unique_ptr<FrontEnd> make_terminal_front_end(TermGraphics graphics) {
+  return std::make_unique<TerminalFrontEnd>(graphics);
+}
 
 }  // namespace host

@@ -93,6 +93,7 @@ void Console::draw_cell(int row, int column, uint8_t ch) {
     plane[base + 8 * kBytesPerLine] = off;  // the cell's ninth line is blank
   }
   text_[row - 1][column - 1] = char(ch);
+  colours_[row - 1][column - 1] = uint8_t(fg | bg << 4);
 }
 
 void Console::clear_cells(int row, int from_column, int to_column) {
@@ -106,6 +107,7 @@ void Console::clear_cells(int row, int from_column, int to_column) {
       std::memset(&plane[base + line * kBytesPerLine], off, width);
   }
   std::fill(&text_[row - 1][from_column - 1], &text_[row - 1][to_column - 1] + 1, ' ');
+  std::fill(&colours_[row - 1][from_column - 1], &colours_[row - 1][to_column - 1] + 1, blank_colours());
 }
 
 // Whole character rows: all 16 lines of each 2048-byte group, shown or not.
@@ -114,14 +116,19 @@ void Console::clear_rows(int from_row, int to_row) {
   const std::size_t base = cell_offset(from_row, 1);
   const std::size_t size = std::size_t(to_row - from_row + 1) * kRowStride;
   for (const Plane p : kPlanes) std::memset(&video_.plane(p)[base], fill_byte(bg_, p), size);
-  for (int r = from_row; r <= to_row; ++r) text_[r - 1].fill(' ');
+  for (int r = from_row; r <= to_row; ++r) {
+    text_[r - 1].fill(' ');
+    colours_[r - 1].fill(blank_colours());
+  }
 }
 
 void Console::clear_screen() {
   // All of plane memory, so nothing of an earlier picture survives anywhere.
   for (const Plane p : kPlanes) video_.plane(p).fill(fill_byte(bg_, p));
   for (auto& line : text_) line.fill(' ');
+  for (auto& line : colours_) line.fill(blank_colours());
   row_ = column_ = 1;
+  video_.cleared();
 }
 
 void Console::line_feed() {
@@ -141,6 +148,7 @@ void Console::scroll_up() {
     std::memmove(&plane[0], &plane[kRowStride], moved);
   }
   std::copy(&text_[1], &text_[kScrollRows], &text_[0]);
+  std::copy(&colours_[1], &colours_[kScrollRows], &colours_[0]);
   clear_rows(kScrollRows, kScrollRows);
 }
 

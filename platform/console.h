@@ -37,6 +37,9 @@ class Console {
   uint8_t foreground() const { return fg_; }  // console colour: bit 0 blue, 1 red, 2 green
   uint8_t background() const { return bg_; }
   char cell(int row, int column) const { return text_[row - 1][column - 1]; }
+  // The colours a cell shows, reverse video applied: foreground in bits 0-2,
+  // background in bits 4-6 (a cleared cell: the background on both).
+  uint8_t colours(int row, int column) const { return colours_[row - 1][column - 1]; }
 
  private:
   static constexpr int kScrollRows = 24;  // LF scrolls rows 1-24; row 25 stays put
@@ -55,11 +58,13 @@ class Console {
   void set_mode(uint8_t digit, bool on);
   void erase_to_end_of_screen();
   int last_row() const { return line25_ ? kRows : kScrollRows; }
+  uint8_t blank_colours() const { return uint8_t(bg_ | bg_ << 4); }
 
   Video& video_;
   Crtc& crtc_;
   std::function<void()> before_clear_;
   std::array<std::array<char, kColumns>, kRows> text_{};
+  std::array<std::array<uint8_t, kColumns>, kRows> colours_{};
   int row_ = 1, column_ = 1;
   int saved_row_ = 1, saved_column_ = 1;
   bool line25_ = false;

@@ -5,7 +5,8 @@ namespace platform {
 void Video::reset() {
   for (auto& p : planes_) p.fill(0);
   control_ = d8::kConsole;
-  drawn_ = false;
+  drawn_ = 0;
+  screen_ = 1;
 }
 
 void Video::write_multiple(uint16_t offset, uint8_t value) {

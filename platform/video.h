@@ -46,7 +46,7 @@ class Video {
   void write(uint16_t segment, uint16_t offset, uint8_t value) {
     const int p = plane_index(segment);
     if (p < 0 || (control_ & d8::kNoAccess)) return;
-    drawn_ = true;
+    drawn_ = screen_;
     planes_[p][offset] = value;
     // Write-multiple: a cleared bit makes every write land in that plane too.
     if ((control_ & kAllSingle) != kAllSingle) write_multiple(offset, value);
@@ -60,7 +60,12 @@ class Video {
   void set_control(uint8_t value) { control_ = value; }
 
   // True once a program has written video memory (other than through the console).
-  bool drawn() const { return drawn_; }
+  bool drawn() const { return drawn_ != 0; }
+  // True when a program has written video memory since the console last
+  // cleared the screen: the screen holds a picture, not only text.
+  bool drawn_since_clear() const { return drawn_ == screen_; }
+  // The console has cleared the screen (every plane byte rewritten).
+  void cleared() { screen_ = screen_ == UINT32_MAX ? 1 : screen_ + 1; }
 
  private:
   static constexpr uint8_t kAllSingle = d8::kRedSingle | d8::kGreenSingle | d8::kBlueSingle;
@@ -77,7 +82,10 @@ class Video {
 
   std::array<std::array<uint8_t, kPlaneSize>, 3> planes_{};
   uint8_t control_ = d8::kConsole;
-  bool drawn_ = false;
+  // Screens are numbered from 1, a new one at each console clear; drawn_ is
+  // the number of the screen a program last wrote to, 0 before any write.
+  uint32_t drawn_ = 0;
+  uint32_t screen_ = 1;
 };
 
 }  // namespace platform

@@ -335,6 +335,36 @@ TEST_F(ConsoleTest, ResetClearsEverythingWithoutTheHook) {
   EXPECT_EQ(con.cell(1, 1), 'Q');
 }
 
+// What the terminal redraws a screen from: each cell's colours as drawn,
+// reverse video applied, following erases and the scroll.
+struct CellColourCase {
+  const char* name;
+  std::string bytes;
+  int row, column;
+  uint8_t colours;  // foreground | background << 4
+};
+void PrintTo(const CellColourCase& c, std::ostream* os) { *os << c.name; }
+
+class CellColours : public ConsoleTest, public ::testing::WithParamInterface<CellColourCase> {};
+
+TEST_P(CellColours, Are) {
+  push(GetParam().bytes);
+  EXPECT_EQ(int(con.colours(GetParam().row, GetParam().column)), int(GetParam().colours));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, CellColours,
+    ::testing::Values(
+        CellColourCase{"power-up: blank cells in background 0", "", 5, 5, 0x00},
+        CellColourCase{"drawn in the current colours", "\x1bm25" "A", 1, 1, 0x52},
+        CellColourCase{"reverse swaps them", "\x1bm25\x1bp" "A", 1, 1, 0x25},
+        CellColourCase{"a cell not drawn keeps its old colours", "\x1bm25" "A", 1, 2, 0x00},
+        CellColourCase{"erase to end of line: background on both", "\x1bm25" "AB\r\x1bK", 1, 2, 0x55},
+        CellColourCase{"erase to end of screen reaches the rows below", "\x1bm63\x1bJ", 9, 40, 0x33},
+        CellColourCase{"clear screen: background on both", "A\x1bm14\x1b" "E", 1, 1, 0x44},
+        CellColourCase{"the scroll moves them up a row", at(24, 1) + "\x1bm16" "A\x1bm70\n", 23, 1, 0x61},
+        CellColourCase{"and blanks line 24 in the background", at(24, 1) + "\x1bm16" "A\n", 24, 1, 0x66}));
+
 // The hook runs before the sequence acts: the screen, cursor, colours and
 // controller are still as the program left them.
 class BeforeClear : public ConsoleTest, public ::testing::WithParamInterface<const char*> {};

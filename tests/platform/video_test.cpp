@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "platform/crtc.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
@@ -48,6 +50,32 @@ TEST(Video, AccessBitAndForeignSegmentsReachNothing) {
   v.write(0xE000, 0xFFFF, 0x34);
   EXPECT_EQ(v.read(0xE000, 0xFFFF), 0x34);
   EXPECT_TRUE(v.drawn());
+}
+
+// A console clear starts a new screen: a picture is there only once a program
+// writes video memory after it; drawn() stays true for the capture moment.
+TEST(Video, ConsoleClearEndsThePicture) {
+  platform::Video v;
+  platform::Crtc c;
+  platform::Console con(v, c);
+  EXPECT_FALSE(v.drawn_since_clear());
+  for (const char ch : std::string_view("text only\r\n")) con.write(uint8_t(ch));
+  EXPECT_FALSE(v.drawn_since_clear());
+  EXPECT_FALSE(v.drawn());
+  v.write(0xC000, 0x100, 0xFF);
+  EXPECT_TRUE(v.drawn_since_clear());
+  for (const char ch : std::string_view("more text")) con.write(uint8_t(ch));
+  EXPECT_TRUE(v.drawn_since_clear());
+  for (const char* clear : {"\x1b" "E", "\x1bz"}) {
+    v.write(0xD000, 0x200, 0x0F);
+    EXPECT_TRUE(v.drawn_since_clear()) << clear;
+    for (const char* p = clear; *p; ++p) con.write(uint8_t(*p));
+    EXPECT_FALSE(v.drawn_since_clear()) << clear;
+    EXPECT_TRUE(v.drawn()) << clear;
+  }
+  v.reset();
+  EXPECT_FALSE(v.drawn());
+  EXPECT_FALSE(v.drawn_since_clear());
 }
 
 TEST(Crtc, GeometryFollowsTheRegisters) {

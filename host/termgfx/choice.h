@@ -1,0 +1,38 @@
+// Which terminal graphics a terminal gets, and how many cells an image fills.
+// Pure functions over plain values, shared by the module (the choice) and the
+// terminal front end (the size), and tested on their own.
+#pragma once
+#include <string_view>
+
+#include "host/termgfx/termgfx.h"
+
+namespace host::termgfx {
+
+// What the environment says about the terminal (empty: not set).
+struct TermEnv {
+  std::string_view term = {}, term_program = {}, colorterm = {};
+  bool tmux = false;          // TMUX is set
+  bool screen = false;        // STY is set (a screen session)
+  bool kitty_window = false;  // KITTY_WINDOW_ID is set
+};
+
+// The sequences the terminal database knows for that terminal
+// (chafa_term_info_have_seq).
+struct TermSeqs {
+  bool sixel = false, kitty = false, iterm2 = false, direct_colour = false;
+};
+
+// The mode for a terminal; forced is -1 or the z100_termgfx_pixels the user asked for.
+z100_termgfx_mode choose_mode(const TermEnv& env, const TermSeqs& seqs, int forced);
+
+struct Cells {
+  unsigned columns, rows;
+};
+
+// The largest area of at most `columns` x `rows` cells, each cell_width x
+// cell_height pixels (0: not known, taken as 1:2), that shows an image of
+// display aspect display_width : display_height undistorted. At least 1 x 1.
+Cells fit_cells(unsigned long display_width, unsigned long display_height, unsigned columns, unsigned rows,
+                unsigned cell_width, unsigned cell_height);
+
+}  // namespace host::termgfx

@@ -1,0 +1,132 @@
+// The terminal-graphics module as the terminal front end uses it: through
+// its plain table (the module as built, named by the build).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/module.h"
+#include "host/termgfx/termgfx.h"
+
+namespace {
+
+const z100_termgfx_api* api() {
+  void* handle = ::dlopen(Z100_TERMGFX_MODULE, RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(handle, nullptr) << ::dlerror();
+  if (!handle) return nullptr;
+  auto entry = reinterpret_cast<z100_termgfx_entry_fn>(::dlsym(handle, Z100_TERMGFX_ENTRY));
+  EXPECT_NE(entry, nullptr) << Z100_TERMGFX_MODULE << " has no " << Z100_TERMGFX_ENTRY;
+  return entry ? entry() : nullptr;
+}
+
+// An image of width x height: the left half red, the right half blue.
+std::vector<uint8_t> halves(unsigned width, unsigned height) {
+  std::vector<uint8_t> rgb(std::size_t(width) * height * 3, 0);
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(std::size_t(y) * width + x) * 3];
+      if (x < width / 2) p[0] = 255; else p[2] = 255;
+    }
+  return rgb;
+}
+
+// The text rows of symbols output, its sequences removed.
+std::vector<std::string> text_rows(std::string_view bytes) {
+  std::vector<std::string> rows(1);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b') {
+      while (i < bytes.size() && !(bytes[i] >= 'A' && bytes[i] <= 'z' && bytes[i] != '[')) ++i;
+      continue;
+    }
+    if (bytes[i] == '\n') rows.emplace_back();
+    else rows.back() += bytes[i];
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// Characters, not bytes, in a UTF-8 string.
+std::size_t characters(const std::string& s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (uint8_t(c) & 0xC0) != 0x80;
+  return n;
+}
+
+TEST(TermgfxModule, SymbolsFillExactlyTheCellsAskedInTheImagesColours) {
+  const z100_termgfx_api* gfx = api();
+  ASSERT_NE(gfx, nullptr);
+  EXPECT_EQ(gfx->version, Z100_TERMGFX_VERSION);
+  const char* env[] = {"TERM=screen-256color", nullptr};
+  z100_termgfx_mode mode{};
+  void* r = gfx->open(env, -1, &mode);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(mode.pixels, Z100_TERMGFX_SYMBOLS);
+  EXPECT_EQ(mode.colours, Z100_TERMGFX_COLOURS_256);
+  const std::vector<uint8_t> rgb = halves(64, 32);
+  for (const auto& [columns, rows] : {std::pair{8u, 3u}, std::pair{20u, 6u}, std::pair{1u, 1u}}) {
+    const z100_termgfx_image image{rgb.data(), 64, 32, columns, rows, 0, 0};
+    const char* bytes = nullptr;
+    const std::size_t size = gfx->render(r, &image, &bytes);
+    ASSERT_GT(size, 0u);
+    const std::string_view out(bytes, size);
+    const std::vector<std::string> lines = text_rows(out);
+    ASSERT_EQ(lines.size(), rows) << columns << " x " << rows;
+    for (const std::string& line : lines) EXPECT_EQ(characters(line), columns) << columns << " x " << rows;
+    if (columns > 1) {
+      // Pure red and pure blue of the 256-colour cube.
+      EXPECT_NE(out.find("5;196m"), std::string_view::npos) << out;
+      EXPECT_NE(out.find("5;21m"), std::string_view::npos) << out;
+    }
+  }
+  gfx->close(r);
+}
+
+TEST(TermgfxModule, ForcedPixelModesGiveTheirSequences) {
+  const z100_termgfx_api* gfx = api();
+  ASSERT_NE(gfx, nullptr);
+  const char* env[] = {"TERM=xterm-256color", nullptr};
+  const std::vector<uint8_t> rgb = halves(16, 8);
+  struct Case {
+    int forced;
+    std::string_view starts;
+  };
+  for (const Case& c : {Case{Z100_TERMGFX_SIXEL, "\x1bP"}, Case{Z100_TERMGFX_KITTY, "\x1b_G"},
+                        Case{Z100_TERMGFX_ITERM2, "\x1b]1337;File="}}) {
+    z100_termgfx_mode mode{};
+    void* r = gfx->open(env, c.forced, &mode);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(int(mode.pixels), c.forced);
+    const z100_termgfx_image image{rgb.data(), 16, 8, 4, 2, 8, 16};
+    const char* bytes = nullptr;
+    const std::size_t size = gfx->render(r, &image, &bytes);
+    ASSERT_GT(size, 0u);
+    EXPECT_NE(std::string_view(bytes, size).find(c.starts), std::string_view::npos) << c.forced;
+    gfx->close(r);
+  }
+}
+
+TEST(TermgfxModule, RefusesAnImageWithoutPixelsOrCells) {
+  const z100_termgfx_api* gfx = api();
+  ASSERT_NE(gfx, nullptr);
+  const char* env[] = {"TERM=xterm", nullptr};
+  z100_termgfx_mode mode{};
+  void* r = gfx->open(env, -1, &mode);
+  ASSERT_NE(r, nullptr);
+  const std::vector<uint8_t> rgb = halves(4, 4);
+  const char* bytes = nullptr;
+  for (const z100_termgfx_image& bad :
+       {z100_termgfx_image{nullptr, 4, 4, 2, 2, 0, 0}, z100_termgfx_image{rgb.data(), 0, 4, 2, 2, 0, 0},
+        z100_termgfx_image{rgb.data(), 4, 4, 0, 2, 0, 0}, z100_termgfx_image{rgb.data(), 4, 4, 2, 0, 0, 0}})
+    EXPECT_EQ(gfx->render(r, &bad, &bytes), 0u);
+  gfx->close(r);
+}
+
+TEST(Module, AMissingModuleIsNamedInTheError) {
+  std::string error;
+  EXPECT_EQ(host::open_module("no-such-display", "entry", error), nullptr);
+  EXPECT_NE(error.find("z100-no-such-display.so"), std::string::npos) << error;
+}
+
+}  // namespace
