@@ -38,7 +38,7 @@ class CapturingScreen final : public platform::Screen {
       platform::render_frame(m, frame);
       if (!write_png(frame, options_.screenshot, error)) fail(error);
     }
-    if (!options_.dump.empty() && !write_dump(m.video, options_.dump, error)) fail(error);
+    if (!options_.dump.empty() && !write_dump(m, options_.dump, error)) fail(error);
   }
 
   bool failed() const { return !errors_.empty(); }

@@ -1,4 +1,6 @@
-// One emulated Z-100: planes, ports, CRT controller, console, keyboard and clock.
+// One emulated Z-100: planes, ports, CRT controller, console, keyboard and
+// clock, and beside them the IBM adapters a PC would carry (CGA, its 400-line
+// extension, EGA) with the BIOS video service's data.
 // The programs reach the running machine through the plain functions of
 // platform/ports.h, platform/dos.h and platform/runtime.h.
 #pragma once
@@ -11,6 +13,11 @@
 #include "platform/console.h"
 #include "platform/crtc.h"
 #include "platform/host_io.h"
+#include "platform/ibm/bios_data.h"
+#include "platform/ibm/cga.h"
+#include "platform/ibm/cga400.h"
+#include "platform/ibm/ega.h"
+#include "platform/ibm/monitor.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
@@ -57,7 +64,31 @@ class Machine {
   Crtc crtc;
   Console console;
   Keyboard keyboard;
+  ibm::Cga cga;
+  ibm::Cga400 cga400;
+  ibm::Ega ega;
+  ibm::BiosData bios;
   std::vector<PortWrite> port_log;  // every port write, in order
+
+  // The display the monitor shows: the Z-100's until an IBM adapter is
+  // switched on or set to a mode; the 400-line adapter while the CGA shows
+  // graphics and port 3DFh has it on.
+  ibm::Display shown() const {
+    if (shown_ == ibm::Display::kCga && cga400.on() && (cga.mode() & ibm::cga_mode::kGraphics))
+      return ibm::Display::kCga400;
+    return shown_;
+  }
+  // The monitor turns to a display (kCga stands for the CGA and its 400-line
+  // extension). A picture about to leave the screen is a capture moment.
+  void show(ibm::Display d) {
+    if (d == ibm::Display::kCga400) d = ibm::Display::kCga;
+    if (d == shown_) return;
+    if (drawn()) capture_moment();
+    shown_ = d;
+  }
+  // True once a program has written video memory of any display, other than
+  // through the console.
+  bool drawn() const { return video.drawn() || cga.drawn() || cga400.drawn() || ega.drawn(); }
 
   // Handle 0's device information word (bit 20h: raw).
   uint16_t stdin_device_info = 0x80D3;
@@ -72,7 +103,7 @@ class Machine {
   // program has drawn. A read that finds a key already queued (one the program
   // saw waiting mid-picture) does not wait and is no such moment.
   void before_key_wait() {
-    if (video.drawn() && !keyboard.key_queued()) capture_moment();
+    if (drawn() && !keyboard.key_queued()) capture_moment();
   }
   bool captured() const { return captured_; }
 
@@ -80,6 +111,7 @@ class Machine {
   MachineConfig config_;
   Screen* screen_;
   bool captured_ = false;
+  ibm::Display shown_ = ibm::Display::kZ100;
   Machine* previous_ = nullptr;
 };
 
