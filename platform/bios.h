@@ -7,6 +7,7 @@ namespace platform {
 struct BiosRegs {
   uint8_t ah, al, bh, bl;
   uint16_t cx, dx;
+  bool operator==(const BiosRegs&) const = default;
 };
 
 // AH 00h set mode (AL: text 00h-03h and graphics 04h-06h on the CGA, 0Dh, 0Eh

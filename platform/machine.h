@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/crtc.h"
 #include "platform/host_io.h"
@@ -69,6 +70,7 @@ class Machine {
   ibm::Ega ega;
   ibm::BiosData bios;
   std::vector<PortWrite> port_log;  // every port write, in order
+  std::vector<BiosRegs> bios_log;   // every BIOS video call as made, in order
 
   // The display the monitor shows: the Z-100's until an IBM adapter is
   // switched on or set to a mode; the 400-line adapter while the CGA shows
