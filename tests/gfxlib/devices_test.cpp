@@ -134,5 +134,76 @@ TEST_F(Gfx, EveryDeviceDrawsTheTestCardBitForBit) {
   }
 }
 
+
+// The built-in tables reach the IBM drivers: what each initialisation and
+// close sends, by the port or service call that tells its block or record.
+TEST_F(Gfx, BuiltInTablesReachTheIbmDevices) {
+  using platform::PortWrite;
+  struct Case {
+    const char* name;
+    std::function<void(uint16_t*)> init;
+    std::function<void()> close;
+    uint16_t max_x, max_y;
+    std::vector<PortWrite> init_ports;  // the colour-select value and register 8, in order
+    std::vector<PortWrite> close_ports;  // the last port writes of close
+    int close_mode;                      // the BIOS mode close sets, or -1
+  };
+  const Case cases[] = {
+      {"default_0_0", [](uint16_t* s) { gd_init_default(0, 0, 1, s); }, [] { gd_close_default(); },
+       319, 199, {{0x3D1, 0x01}, {0x3D9, 0x00}}, {{0x3D1, 0x71}, {0x3D8, 0x29}}, -1},
+      {"default_0_1", [](uint16_t* s) { gd_init_default(0, 1, 1, s); }, [] { gd_close_default(); },
+       639, 199, {{0x3D1, 0x01}, {0x3D9, 0x07}}, {{0x3D1, 0x71}, {0x3D8, 0x29}}, -1},
+      {"default_2_0", [](uint16_t* s) { gd_init_default(2, 0, 1, s); }, [] { gd_close_default(); },
+       639, 399, {{0x3D1, 0x03}, {0x3D9, 0x00}}, {{0x3D8, 0x29}, {0x3DF, 0x00}}, -1},
+      {"default_3_0", [](uint16_t* s) { gd_init_default(3, 0, 1, s); }, [] { gd_close_default(); },
+       639, 349, {}, {}, 3},
+      {"display_0_0", [](uint16_t* s) { gd_init_display(0, 0, s); }, [] { gd_close_display(); },
+       319, 199, {}, {}, 3},
+      {"display_0_1", [](uint16_t* s) { gd_init_display(0, 1, s); }, [] { gd_close_display(); },
+       319, 199, {{0x3D1, 0x02}, {0x3D9, 0x20}}, {{0x3D1, 0x71}, {0x3D8, 0x29}}, -1},
+      {"display_1_0", [](uint16_t* s) { gd_init_display(1, 0, s); }, [] { gd_close_display(); },
+       639, 349, {}, {}, 3},
+      {"display_1_1", [](uint16_t* s) { gd_init_display(1, 1, s); }, [] { gd_close_display(); },
+       639, 349, {}, {}, 3},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    uint16_t max_x = 0, max_y = 0;
+    std::vector<PortWrite> init_ports, close_ports;
+    run([&] {
+      c.init(&status_);
+      EXPECT_EQ(status_, GD_OK) << c.name;
+      gd_get_max(&max_x, &max_y);
+      init_ports = m().port_log;
+      m().port_log.clear();
+      m().bios_log.clear();
+      c.close();
+      EXPECT_EQ(status_, GD_OK) << c.name;
+      close_ports = m().port_log;
+    });
+    EXPECT_EQ(max_x, c.max_x) << c.name;
+    EXPECT_EQ(max_y, c.max_y) << c.name;
+    // In a CGA-family initialisation register 8's value is the ninth write
+    // (after video off and registers 11..9), the colour select the 26th.
+    if (!c.init_ports.empty()) {
+      ASSERT_GE(init_ports.size(), 26u) << c.name;
+      EXPECT_EQ(init_ports[8], c.init_ports[0]) << c.name;
+      EXPECT_EQ(init_ports[25], c.init_ports[1]) << c.name;
+    }
+    if (!c.close_ports.empty()) {
+      ASSERT_GE(close_ports.size(), c.close_ports.size()) << c.name;
+      EXPECT_TRUE(std::equal(c.close_ports.begin(), c.close_ports.end(),
+                             close_ports.end() - long(c.close_ports.size())))
+          << c.name;
+    }
+    if (c.close_mode >= 0) {
+      ASSERT_EQ(m().bios_log.size(), 1u) << c.name;
+      EXPECT_EQ(m().bios_log[0].ah, 0x00) << c.name;
+      EXPECT_EQ(m().bios_log[0].al, c.close_mode) << c.name;
+      EXPECT_TRUE(close_ports.empty()) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gfxtest
