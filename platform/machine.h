@@ -42,6 +42,9 @@ struct DosDate {
 struct MachineConfig {
   std::vector<ScriptItem> keys;        // typed before any host input
   std::optional<DosTime> frozen_time;  // the clock stands still at this time
+  // Keep port_log and bios_log: tests read them; a program's run, whose
+  // drivers may write ports for every pixel, has no use for them.
+  bool keep_logs = true;
 };
 
 // Thrown by dos_exit to end the main flow from any depth; caught by Machine::run.
@@ -69,8 +72,10 @@ class Machine {
   ibm::Cga400 cga400;
   ibm::Ega ega;
   ibm::BiosData bios;
+  // Kept when the configuration keeps logs (as it does by default):
   std::vector<PortWrite> port_log;  // every port write, in order
   std::vector<BiosRegs> bios_log;   // every BIOS video call as made, in order
+  bool kept_logs() const { return config_.keep_logs; }
 
   // The display the monitor shows: the Z-100's until an IBM adapter is
   // switched on or set to a mode; the 400-line adapter while the CGA shows

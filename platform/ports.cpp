@@ -20,9 +20,7 @@ void cga400_control(Machine& m, uint8_t value) {
 
 }  // namespace
 
-void port_out(uint16_t port, uint8_t value) {
-  Machine& m = machine();
-  m.port_log.push_back({port, value});
+void detail::port_out_device(Machine& m, uint16_t port, uint8_t value) {
   switch (port) {
     case kVideoControlPort: m.video.set_control(value); break;
     case kCrtcIndexPort: m.crtc.select(value); break;
@@ -42,8 +40,6 @@ void port_out(uint16_t port, uint8_t value) {
       break;
     case ibm::kEgaSequencerIndexPort: m.ega.sequencer.select(value); break;
     case ibm::kEgaSequencerDataPort: m.ega.sequencer.write_data(value); break;
-    case ibm::kEgaGraphicsIndexPort: m.ega.graphics.select(value); break;
-    case ibm::kEgaGraphicsDataPort: m.ega.graphics.write_data(value); break;
     case ibm::kEgaCrtcIndexPort: m.ega.crtc.select(value); break;
     case ibm::kEgaCrtcDataPort: m.ega.crtc.write_data(value); break;
     default: break;  // 3CAh, 3CCh, 3DAh and the rest: the byte is only logged

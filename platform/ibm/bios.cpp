@@ -185,7 +185,7 @@ void write_dot(Machine& m, const BiosRegs& r) {
 
 void bios_video(BiosRegs& r) {
   Machine& m = machine();
-  m.bios_log.push_back(r);
+  if (m.kept_logs()) m.bios_log.push_back(r);
   switch (r.ah) {
     case kSetMode: set_mode(m, r.al); break;
     case kSelectPage: select_page(m, r.al); break;

@@ -160,3 +160,25 @@ TEST(Monitor, ShownMemoryIsTheDumpOfTheDisplayShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Monitor, AMachineKeepingNoLogsStillReachesEveryDevice) {
+  platform::MachineConfig config;
+  config.keep_logs = false;
+  platform::Machine m(std::move(config), nullptr, nullptr);
+  m.run([&] {
+    platform::port_out(0x3CE, 8);
+    platform::port_out(0x3CF, 0x42);
+    platform::port_out(0x3D8, 0x0A);
+    platform::BiosRegs dot{0x0C, 3, 0, 0, 0, 0};
+    platform::bios_video(dot);
+    return 0;
+  });
+  EXPECT_EQ(m.ega.graphics[8], 0x42);
+  EXPECT_EQ(m.shown(), Display::kCga);
+  EXPECT_TRUE(m.port_log.empty());
+  EXPECT_TRUE(m.bios_log.empty());
+}
+
+}  // namespace
