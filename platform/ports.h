@@ -12,12 +12,13 @@ inline constexpr uint16_t kVideoControlPort = 0xD8;
 inline constexpr uint16_t kCrtcIndexPort = 0xDC;
 inline constexpr uint16_t kCrtcDataPort = 0xDD;
 
-// An OUT to an I/O port; every write is logged (when the machine keeps logs). Z-100: D8h video control,
-// DCh/DDh CRT controller. CGA: 3D0h/3D1h CRT controller, 3D8h mode control,
-// 3D9h colour select; 3DFh the 400-line adapter's control. EGA: 3C0h
-// attribute controller, 3C2h miscellaneous output, 3C4h/3C5h sequencer,
-// 3CEh/3CFh graphics controller, 3D4h/3D5h CRT controller (3CAh, 3CCh and
-// 3DAh take the byte). Other ports take the byte and do nothing.
+// An OUT to an I/O port, logged in Machine::port_log (when the machine keeps
+// logs). Z-100: D8h video control, DCh/DDh CRT controller. CGA: 3D0h/3D1h CRT
+// controller, 3D8h mode control, 3D9h colour select; 3DFh the 400-line
+// adapter's control. EGA: 3C0h attribute controller, 3C2h miscellaneous
+// output, 3C4h/3C5h sequencer, 3CEh/3CFh graphics controller, 3D4h/3D5h CRT
+// controller (3CAh, 3CCh and 3DAh take the byte). Other ports take the byte
+// and do nothing.
 inline void port_out(uint16_t port, uint8_t value);
 
 // An IN from an I/O port: 3DAh the adapters' input status (the read also

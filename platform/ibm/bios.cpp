@@ -100,10 +100,7 @@ void set_cga_mode(Machine& m, uint8_t mode, const CgaMode& c) {
 
 void set_ega_mode(Machine& m, const EgaMode& e) {
   Ega& ega = m.ega;
-  for (uint16_t offset = 0;; ++offset) {
-    ega.cell(offset) = 0;
-    if (offset == 0xFFFF) break;
-  }
+  ega.clear_planes();
   for (std::size_t n = 0; n < e.sequencer.size(); ++n) ega.sequencer.set(n, e.sequencer[n]);
   for (std::size_t n = 0; n < e.crtc.size(); ++n) ega.crtc.set(n, e.crtc[n]);
   for (std::size_t n = 0; n < kEgaGraphics.size(); ++n) ega.graphics.set(n, kEgaGraphics[n]);

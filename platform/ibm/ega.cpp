@@ -8,7 +8,7 @@ void Ega::reset() {
   sequencer.reset();
   graphics.reset();
   crtc.reset();
-  cells_.fill(0);
+  clear_planes();
   latches_ = 0;
   attribute_.fill(0);
   attribute_index_ = 0;

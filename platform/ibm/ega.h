@@ -183,6 +183,7 @@ class Ega {
   // The four planes' bytes of one offset, plane p in bits 8p..8p+7.
   uint32_t cell(uint16_t offset) const { return cells_[offset]; }
   uint32_t& cell(uint16_t offset) { return cells_[offset]; }
+  void clear_planes() { cells_.fill(0); }
   uint32_t latches() const { return latches_; }
   uint8_t latch(unsigned p) const { return plane_of(latches_, p); }
 
