@@ -169,13 +169,15 @@ void ega_dot(Ega& ega, const EgaMode& e, const BiosRegs& r) {
 }
 
 void write_dot(Machine& m, const BiosRegs& r) {
-  const uint8_t mode = m.bios.mode;
-  if (is_cga_graphics(mode)) {
-    cga_dot(m.cga, r, mode == 0x06 ? 1 : 2);
-  } else if (const EgaMode* e = ega_mode(mode)) {
-    ega_dot(m.ega, *e, r);
+  switch (m.bios.mode) {
+    case 0x04:
+    case 0x05: cga_dot(m.cga, r, 2); break;
+    case 0x06: cga_dot(m.cga, r, 1); break;
+    case 0x0D: ega_dot(m.ega, kEgaModes[0], r); break;
+    case 0x0E: ega_dot(m.ega, kEgaModes[1], r); break;
+    case 0x10: ega_dot(m.ega, kEgaModes[2], r); break;
+    default: break;  // text modes, and no mode set: there are no dots to write
   }
-  // Text modes, and no mode set: there are no dots to write.
 }
 
 }  // namespace
