@@ -77,9 +77,11 @@ class Machine {
   std::vector<BiosRegs> bios_log;   // every BIOS video call as made, in order
   bool kept_logs() const { return config_.keep_logs; }
 
-  // The display the monitor shows: the Z-100's until an IBM adapter is
-  // switched on or set to a mode; the 400-line adapter while the CGA shows
-  // graphics and port 3DFh has it on.
+  // The display the monitor shows: the one last switched on or set to a mode
+  // (the Z-100's at power-up and after a write to port D8h; an IBM adapter's
+  // after its mode registers are written or the BIOS sets one of its modes),
+  // and the Z-100's again when an IBM adapter is set to text; the 400-line
+  // adapter while the CGA shows graphics and port 3DFh has it on.
   ibm::Display shown() const {
     if (shown_ == ibm::Display::kCga && cga400.on() && (cga.mode() & ibm::cga_mode::kGraphics))
       return ibm::Display::kCga400;

@@ -22,7 +22,11 @@ void cga400_control(Machine& m, uint8_t value) {
 
 void detail::port_out_device(Machine& m, uint16_t port, uint8_t value) {
   switch (port) {
-    case kVideoControlPort: m.video.set_control(value); break;
+    case kVideoControlPort:
+      // The Z-100's own switch: the monitor turns back to its video.
+      m.video.set_control(value);
+      m.show(ibm::Display::kZ100);
+      break;
     case kCrtcIndexPort: m.crtc.select(value); break;
     case kCrtcDataPort: m.crtc.write_data(value); break;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,8 +36,13 @@ TEST(Monitor, ShowsTheDisplayLastSwitchedOnOrSetToAMode) {
       {"CGA colour select alone", [] { platform::port_out(0x3D9, 0x30); }, Display::kEga},
       {"CGA mode control", [] { platform::port_out(0x3D8, 0x1E); }, Display::kCga},
       {"CGA text: back to the Z-100", [] { platform::port_out(0x3D8, 0x29); }, Display::kZ100},
-      {"Z-100 ports", [] { platform::port_out(0xD8, 0x78); }, Display::kZ100},
       {"BIOS mode 10h", [] { set_mode(0x10); }, Display::kEga},
+      {"Z-100 CRT controller alone", [] {
+         platform::port_out(0xDC, 9);
+         platform::port_out(0xDD, 15);
+       }, Display::kEga},
+      {"Z-100 video control", [] { platform::port_out(0xD8, 0x78); }, Display::kZ100},
+      {"BIOS mode 10h again", [] { set_mode(0x10); }, Display::kEga},
       {"BIOS mode 4", [] { set_mode(0x04); }, Display::kCga},
       {"BIOS mode 3", [] { set_mode(0x03); }, Display::kZ100},
       {"BIOS mode 0Eh", [] { set_mode(0x0E); }, Display::kEga},
@@ -162,6 +168,41 @@ TEST(Monitor, ShownMemoryIsTheDumpOfTheDisplayShown) {
 }  // namespace
 
 namespace {
+
+// Whatever the memory holds, a frame's indices stay inside its palette.
+TEST(Monitor, EveryFrameIndexIsInsideItsPalette) {
+  const struct {
+    const char* name;
+    std::function<void()> show;
+  } cases[] = {
+      {"CGA 320 x 200", [] { platform::port_out(0x3D8, 0x0A); }},
+      {"CGA 640 x 200", [] { platform::port_out(0x3D8, 0x1E); }},
+      {"CGA off", [] { platform::port_out(0x3D8, 0x02); }},
+      {"400-line", [] {
+         platform::port_out(0x3D8, 0x2B);
+         platform::port_out(0x3DF, 0x16);
+       }},
+      {"EGA 640 x 350", [] { set_mode(0x10); }},
+      {"EGA 320 x 200", [] { set_mode(0x0D); }},
+  };
+  for (const auto& c : cases) {
+    on_fresh_machine([&](platform::Machine& m) {
+      c.show();
+      uint32_t seed = 12345;
+      const auto next = [&seed] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+      for (auto& b : m.cga.memory()) b = next();
+      for (auto& b : m.cga400.memory()) b = next();
+      for (unsigned p = 0; p < 4; ++p)
+        for (unsigned o = 0; o < 0x10000; o += 3) m.ega.set_plane_byte(p, uint16_t(o), next());
+      platform::Frame f;
+      platform::render_frame(m, f);
+      ASSERT_EQ(f.index.size(), std::size_t(f.width) * f.height) << c.name;
+      ASSERT_FALSE(f.palette.empty()) << c.name;
+      const uint8_t top = *std::max_element(f.index.begin(), f.index.end());
+      EXPECT_LT(top, f.palette.size()) << c.name;
+    });
+  }
+}
 
 TEST(Monitor, AMachineKeepingNoLogsStillReachesEveryDevice) {
   platform::MachineConfig config;
