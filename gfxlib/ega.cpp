@@ -104,9 +104,11 @@ void step_right() {
 
 // The read loads the latches; writing FFh (the byte ORed with FFh) lets the
 // function and set/reset settings decide every masked bit in all planes.
+// Always page 0 at A000h, whatever segment an earlier device left in the
+// state (an initialisation refused before select_page keeps it).
 inline void read_and_rewrite() {
-  const uint16_t segment = g.segment, offset = g.offset;
-  platform::mem_write(segment, offset, uint8_t(platform::mem_read(segment, offset) | 0xFF));
+  const uint16_t offset = g.offset;
+  platform::mem_write(kSegment, offset, uint8_t(platform::mem_read(kSegment, offset) | 0xFF));
 }
 
 void put_set() {
@@ -158,8 +160,8 @@ void clear() {
   replace_with_set_reset();
   graphics(kSetReset, uint8_t(g.background));
   graphics(kBitMask, 0xFF);
-  platform::mem_read(g.segment, 0);  // the latches
-  platform::mem_fill_bytes(g.segment, 0, 0xFF, kPageBytes);
+  platform::mem_read(kSegment, 0);  // the latches
+  platform::mem_fill_bytes(kSegment, 0, 0xFF, kPageBytes);
   graphics(kBitMask, g.mask);
 }
 

@@ -261,5 +261,25 @@ TEST_F(Gfx, EgaCloseSetsTheBiosMode) {
   }
 }
 
+
+// A refused EGA initialisation installs the table before select_page; its
+// pixels still go to A000h, never into the memory of the device before it.
+TEST_F(Gfx, EgaRefusedInitialisationNeverDrawsIntoAnotherAdapter) {
+  std::vector<uint8_t> before, after;
+  run([&] {
+    const uint16_t cga[GD_PARAMS_WORDS] = {3, 0, 0, 0, 0};
+    gd_init(GD_DEV_CGA, 0, cga, &status_);
+    gd_plot(0, 199);
+    before = memory(m(), Layout::kCga320);
+    init_ega(7, 7, &status_);
+    EXPECT_EQ(status_, GD_EGA_SAME_COLORS);
+    gd_set_color(5);
+    for (int16_t y = 0; y < 350; y += 7) gd_line_to(int16_t(y), y);
+    gd_clear();
+    after = memory(m(), Layout::kCga320);
+  });
+  EXPECT_EQ(after, before);
+}
+
 }  // namespace
 }  // namespace gfxtest
