@@ -67,7 +67,9 @@ constexpr uint8_t kAttributes[20] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
                                      0x3E, 0x3F, 0x01, 0x00, 0x0F, 0x00};
 constexpr uint8_t kPaletteOn = 0x20;  // attribute index bit 5: the palette drives the screen
 
-void graphics(uint8_t index, uint8_t value) {
+// Inline: a constant index lets the register be picked at compile time, and
+// every pixel writes two or three of them.
+[[gnu::always_inline]] inline void graphics(uint8_t index, uint8_t value) {
   platform::port_out(kGraphicsIndex, index);
   platform::port_out(kGraphicsData, value);
 }
