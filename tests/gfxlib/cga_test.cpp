@@ -338,5 +338,35 @@ TEST_F(Gfx, Cga400CloseRestoresCgaTextAndSwitchesTheAdapterOff) {
   }
 }
 
+
+// A refused submode leaves the device before it drawing into its own memory:
+// the video segment changes only once the submode has passed.
+TEST_F(Gfx, CgaFamilyRefusedSubmodeKeepsTheActiveDevicesMemory) {
+  struct Case {
+    int16_t first_device, refused_device, refused_submode;
+    Layout first, other;
+    uint16_t status;
+  };
+  const Case cases[] = {
+      {GD_DEV_CGA400, GD_DEV_CGA, 2, Layout::kCga400, Layout::kCga320, GD_CGA_BAD_MODE},
+      {GD_DEV_CGA, GD_DEV_CGA400, 1, Layout::kCga320, Layout::kCga400, GD_CGA400_BAD_MODE},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const uint16_t block[GD_PARAMS_WORDS] = {3, 0, 0, 0, 0};
+    std::vector<uint8_t> first, other;
+    run([&] {
+      gd_init(c.first_device, 0, block, &status_);
+      gd_init(c.refused_device, c.refused_submode, block, &status_);
+      EXPECT_EQ(status_, c.status);
+      gd_plot(0, 0);
+      first = memory(m(), c.first);
+      other = memory(m(), c.other);
+    });
+    EXPECT_EQ(colour_at(first, c.first, 0, 0), 3) << c.status;
+    EXPECT_EQ(std::count(other.begin(), other.end(), 0), long(other.size())) << c.status;
+  }
+}
+
 }  // namespace
 }  // namespace gfxtest
