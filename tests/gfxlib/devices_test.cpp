@@ -205,5 +205,32 @@ TEST_F(Gfx, BuiltInTablesReachTheIbmDevices) {
   }
 }
 
+
+// Initialisation locates (0, 0): a line drawn at once starts there.
+TEST_F(Gfx, IbmLineRightAfterInitialisationStartsAtTheOrigin) {
+  const DeviceCase cases[] = {
+      {"cga_320", GD_DEV_CGA, 0, {2, 1, 0, 0, 0}, Layout::kCga320, 320, 1, 2},
+      {"cga_640", GD_DEV_CGA, 1, {15, 0, 0, 0, 0}, Layout::kCga640, 640, 0, 1},
+      {"cga400", GD_DEV_CGA400, 0, {2, 1, 0, 0, 0}, Layout::kCga400, 640, 1, 2},
+      {"ega", GD_DEV_EGA, 0, {9, 6, 0, 0, 0}, Layout::kEga, 640, 6, 9},
+      {"bios_4", GD_DEV_BIOS, 4, {2, 1, 320, 200, 0}, Layout::kCga320, 320, 1, 2},
+  };
+  for (const DeviceCase& c : cases) {
+    SetUp();
+    std::vector<uint8_t> before, after;
+    run([&] {
+      const uint16_t z100[GD_PARAMS_WORDS] = {7, 0, 0, 0, 0};
+      gd_init(GD_DEV_Z100, 0, z100, &status_);
+      gd_move(300, 100);  // somewhere else first
+      gd_init(c.device, c.submode, c.block, &status_);
+      before = memory(m(), c.layout);
+      gd_line_to(0, 3);
+      after = memory(m(), c.layout);
+    });
+    for (uint16_t y : {1, 2, 3}) set_colour_at(before, c.layout, 0, y, c.colour);
+    EXPECT_EQ(after, before) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace gfxtest
