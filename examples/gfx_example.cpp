@@ -1,13 +1,20 @@
-// gfx-example: draws with every drawing entry of the graphics device library,
-// first on the Z-100 in 640 x 240, then, after a key, in 640 x 480 interlaced;
-// a last key restores the text console. A key already waiting at the start
-// picks one picture: '1' for 640 x 240, '2' for 640 x 480 (for example
-// `--keys 2`). 'z' or 'Z' at a picture's key wait stops.
+// gfx-example: draws one test card with every drawing entry of the graphics
+// device library, on any of its modes: the Z-100 in 640 x 240 and 640 x 480,
+// the CGA in 320 x 200 and 640 x 200, the 400-line adapter, the EGA, and the
+// BIOS modes 4 and 10h through the display table.
+//
+//   gfx-example [MODE] [machine options]
+//
+// MODE (first, before the options) picks one card; with none, every mode is
+// drawn one after another. Each card waits for a key, then the device is
+// closed; 'z' or 'Z' at a key wait stops.
 //
 // It uses nothing but the library header and the host's run_program, as any
 // program built against the installed package can.
 #include <cstdint>
-#include <initializer_list>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "gfxlib/gd.h"
 #include "host/run.h"
@@ -16,12 +23,67 @@ namespace {
 
 uint16_t status;  // the library stores every entry's status here
 
-// Library colours (one bit per plane: C000h, E000h, D000h).
-enum : int16_t { kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kYellow, kWhite };
+// The colours a card uses, by role, as numbers of the device.
+struct Colours {
+  int16_t background, frame, block, line, opaque, band, pattern, under_pattern, star, ring;
+};
 
-// Vertical unit: the panels are laid out for 240 rows and doubled for 480.
-int16_t rows = 240;
-int16_t v(int n) { return int16_t(n * rows / 240); }
+struct Mode {
+  const char* name;
+  const char* title;
+  void (*init)();
+  int16_t close_device;
+  uint16_t record[GD_RESTORE_WORDS];
+  Colours colours;
+};
+
+// Z-100 colours: one bit per plane (C000h, E000h, D000h): 1 blue, 2 green,
+// 4 red. The EGA's first eight are the same; 8..15 are their bright forms.
+constexpr Colours kEightColours = {1, 7, 6, 5, 4, 3, 6, 5, 2, 7};
+constexpr Colours kSixteenColours = {1, 15, 14, 13, 12, 3, 14, 5, 10, 15};
+// CGA palette 1: 1 cyan, 2 magenta, 3 white, on the colour-select background.
+constexpr Colours kFourColours = {0, 3, 1, 2, 0, 1, 3, 2, 1, 3};
+constexpr Colours kTwoColours = {0, 1, 1, 0, 0, 1, 1, 0, 1, 1};
+
+// Records: the Z-100's white on black console; CGA text, white on black, 80
+// columns; BIOS mode 3.
+#define Z100_TEXT {7, 0, 0, 0, 0, 0, 0}
+#define CGA_TEXT {7, 0, 0, 0, 1, 0, 0}
+#define BIOS_TEXT {3, 0, 0, 0, 0, 0, 0}
+
+const Mode kModes[] = {
+    {"z100-240", "Z-100 640 x 240", [] { gd_init_display(2, 1, &status); }, GD_DEV_Z100, Z100_TEXT,
+     kEightColours},
+    {"z100-480", "Z-100 640 x 480 interlaced", [] { gd_init_default(GD_DEV_Z100, 1, 1, &status); },
+     GD_DEV_Z100, Z100_TEXT, kEightColours},
+    {"cga-320", "CGA 320 x 200", [] { gd_init_display(0, 1, &status); }, GD_DEV_CGA, CGA_TEXT,
+     kFourColours},
+    {"cga-640", "CGA 640 x 200",
+     [] {
+       const uint16_t block[GD_PARAMS_WORDS] = {15, 0, 0, 0, 0};  // white on black
+       gd_init(GD_DEV_CGA, 1, block, &status);
+     },
+     GD_DEV_CGA, CGA_TEXT, kTwoColours},
+    {"cga-400", "400-line 640 x 400",
+     [] {
+       const uint16_t block[GD_PARAMS_WORDS] = {3, 0, 0, 1, 0};  // palette 1 on black
+       gd_init(GD_DEV_CGA400, 0, block, &status);
+     },
+     GD_DEV_CGA400, CGA_TEXT, kFourColours},
+    {"ega", "EGA 640 x 350", [] { gd_init_display(1, 1, &status); }, GD_DEV_EGA, BIOS_TEXT,
+     kSixteenColours},
+    {"bios-4", "BIOS mode 4", [] { gd_init_display(0, 0, &status); }, GD_DEV_BIOS, BIOS_TEXT,
+     kFourColours},
+    {"bios-10h", "BIOS mode 10h", [] { gd_init_display(1, 0, &status); }, GD_DEV_BIOS, BIOS_TEXT,
+     kSixteenColours},
+};
+constexpr int kModeCount = sizeof kModes / sizeof kModes[0];
+
+// The card is laid out on a 640 x 240 grid and scaled to the device.
+int width = 640, height = 240;
+Colours colour;
+int16_t h(int n) { return int16_t(n * width / 640); }
+int16_t v(int n) { return int16_t(n * height / 240); }
 
 void line(int x0, int y0, int x1, int y1) {
   gd_move(int16_t(x0), int16_t(y0));
@@ -37,7 +99,7 @@ void block(int x0, int y0, int x1, int y1) {
 void frame() {
   uint16_t max_x = 0, max_y = 0;
   gd_get_max(&max_x, &max_y);
-  gd_set_color(kWhite);
+  gd_set_color(colour.frame);
   gd_move(0, 0);
   gd_plot(0, 0);  // a line does not draw its start pixel
   gd_line_to(int16_t(max_x), 0);
@@ -46,24 +108,24 @@ void frame() {
   gd_line_to(0, 0);
 }
 
-// Top left: one column per write mode 0..8, each a yellow block crossed by a
-// fan of magenta lines drawn in that mode (opaque background red).
+// Top left: one column per write mode 0..8, each a block crossed by a fan of
+// lines drawn in that mode (styled and patterned with the opaque flag).
 void write_modes() {
   const uint16_t brick[16] = {0xFFFF, 0x8080, 0x8080, 0x8080, 0xFFFF, 0x0808, 0x0808, 0x0808,
                               0xFFFF, 0x8080, 0x8080, 0x8080, 0xFFFF, 0x0808, 0x0808, 0x0808};
   uint16_t previous = 0;
   gd_set_fill_pattern(brick);
   gd_set_line_style(int16_t(0xF0F0), &previous);
-  gd_set_background(kRed);
+  gd_set_background(colour.opaque);
   for (int16_t mode = 0; mode <= 8; ++mode) {
-    const int x0 = 12 + mode * 34, x1 = x0 + 28;
+    const int x0 = h(12 + mode * 34), x1 = x0 + h(28);
     const int y0 = v(130), y1 = v(225);
     gd_set_write_mode(0, 0);
-    gd_set_color(kYellow);
+    gd_set_color(colour.block);
     block(x0, y0 + v(30), x1, y1 - v(30));
     gd_set_write_mode(mode, 1);
-    gd_set_color(kMagenta);
-    for (int k = 0; k <= 28; k += 4) {
+    gd_set_color(colour.line);
+    for (int k = 0; k <= h(28); k += h(4)) {
       line(x0, y0, x0 + k, y1);
       line(x1, y0, x1 - k, y1);
     }
@@ -71,89 +133,105 @@ void write_modes() {
   gd_set_write_mode(0, 0);
 }
 
-// Top right: the same styles with and without the opaque flag, in the set
-// (mode 1) and exclusive-or (mode 4) styled writers, over a cyan band.
+// Top right: four styles in the set (mode 1) and exclusive-or (mode 4) styled
+// writers, each without and with the opaque flag, over a band.
 void styles() {
   const int16_t styles[] = {int16_t(0xF0F0), int16_t(0xCCCC), int16_t(0xFF18), int16_t(0x8888)};
   uint16_t previous = 0, solid = 0;
-  gd_set_color(kCyan);
-  block(340, v(120), 480, v(225));
+  gd_set_color(colour.band);
+  block(h(340), v(120), h(480), v(225));
   int y = v(220);
   for (const int16_t style : styles) {
     for (int16_t mode : {1, 4}) {
       for (int16_t opaque : {0, 1}) {
         gd_set_write_mode(mode, opaque);
-        gd_set_color(kWhite);
-        gd_set_background(kBlack);
+        gd_set_color(colour.frame);
+        gd_set_background(0);
         for (int t = 0; t < v(3); ++t) {
           gd_set_line_style(style, &previous);  // each line starts at the style's top bit
-          line(330, y - t, 630, y - t);
+          line(h(330), y - t, h(630), y - t);
         }
         y -= v(6);
       }
     }
   }
-  // A last style of 00FFh counts as solid: a small green square says so.
+  // A last style of 00FFh counts as solid: a small square says so.
   gd_set_line_style(0x00FF, &previous);
   gd_get_style_solid(&solid);
   gd_set_write_mode(0, 0);
-  gd_set_color(solid ? kGreen : kRed);
-  block(610, v(100), 625, v(110));
+  gd_set_color(solid ? colour.star : colour.opaque);
+  block(h(610), v(100), h(625), v(110));
 }
 
-// Bottom left: a fill pattern in the patterned writers: bricks, opaque over
-// black, and exclusive-or without the opaque flag over a magenta block.
+// Bottom left: a fill pattern, opaque over black, and exclusive-or without
+// the opaque flag over a block.
 void patterns() {
   const uint16_t diamonds[16] = {0x0180, 0x03C0, 0x07E0, 0x0FF0, 0x1FF8, 0x3FFC, 0x7FFE, 0xFFFF,
                                  0x7FFE, 0x3FFC, 0x1FF8, 0x0FF0, 0x07E0, 0x03C0, 0x0180, 0x0000};
   uint16_t solid = 1;
   gd_set_fill_pattern(diamonds);
   gd_get_pattern_solid(&solid);
-  gd_set_background(kBlack);
-  gd_set_color(kYellow);
+  gd_set_background(0);
+  gd_set_color(colour.pattern);
   gd_set_write_mode(2, 1);
-  block(12, v(12), 150, v(110));
+  block(h(12), v(12), h(150), v(110));
   gd_set_write_mode(0, 0);
-  gd_set_color(kMagenta);
-  block(170, v(12), 310, v(110));
+  gd_set_color(colour.under_pattern);
+  block(h(170), v(12), h(310), v(110));
   gd_set_write_mode(5, 0);
-  block(190, v(30), 290, v(92));
+  block(h(190), v(30), h(290), v(92));
   gd_set_write_mode(0, 0);
-  if (!solid) {  // the diamonds are not the solid pattern: mark it in white
-    gd_set_color(kWhite);
-    gd_plot(160, v(60));
+  if (!solid) {  // the diamonds are not the solid pattern: mark it
+    gd_set_color(colour.frame);
+    gd_plot(h(160), v(60));
   }
+}
+
+// The point at a polar offset from (cx, cy). On a 4:3 monitor a pixel is
+// (4 / width) : (3 / height), so a circle's vertical radius in rows is its
+// horizontal radius times 4 height / (3 width).
+struct At {
+  int16_t x, y;
+};
+At polar_point(int cx, int cy, int16_t r, int16_t angle) {
+  uint16_t dx = 0, dy = 0;
+  gd_polar(r, angle, &dx, &dy);
+  return {int16_t(cx + int16_t(dx)), int16_t(cy + int16_t(dy) * 4 * height / (3 * width))};
 }
 
 // Bottom right: a star of gd_polar offsets, its outline drawn as one
 // exclusive-or polyline, and a ring of plotted points.
 void star() {
-  const int cx = 480, cy = v(60);
-  const int16_t r = 100;
-  uint16_t dx = 0, dy = 0;
-  gd_set_color(kGreen);
+  const int cx = h(480), cy = v(60);
+  const int16_t r = h(100);
+  const auto spike = [&](int16_t angle) { return polar_point(cx, cy, int16_t(angle % 30 ? r / 2 : r), angle); };
+  gd_set_color(colour.star);
   for (int16_t angle = 0; angle < 360; angle += 15) {
-    gd_polar(int16_t(angle % 30 ? r / 2 : r), angle, &dx, &dy);
-    // A 640 x 240 pixel is twice as tall as it is wide; 640 x 480 is square.
-    line(cx, cy, cx + int16_t(dx), cy + int16_t(dy) * rows / 480);
+    const At p = spike(angle);
+    line(cx, cy, p.x, p.y);
   }
   gd_set_write_mode(3, 0);
-  gd_polar(r, 0, &dx, &dy);
-  gd_move(int16_t(cx + int16_t(dx)), int16_t(cy + int16_t(dy) * rows / 480));
+  const At start = spike(0);
+  gd_move(start.x, start.y);
   for (int16_t angle = 15; angle <= 360; angle += 15) {
-    gd_polar(int16_t(angle % 30 ? r / 2 : r), angle, &dx, &dy);
-    gd_line_to(int16_t(cx + int16_t(dx)), int16_t(cy + int16_t(dy) * rows / 480));
+    const At p = spike(angle);
+    gd_line_to(p.x, p.y);
   }
   gd_set_write_mode(0, 0);
-  gd_set_color(kWhite);
+  gd_set_color(colour.ring);
   for (int16_t angle = 0; angle < 360; angle += 6) {
-    gd_polar(r + 12, angle, &dx, &dy);
-    gd_plot(int16_t(cx + int16_t(dx)), int16_t(cy + int16_t(dy) * rows / 480));
+    const At p = polar_point(cx, cy, int16_t(r + h(12)), angle);
+    gd_plot(p.x, p.y);
   }
 }
 
-void picture() {
-  gd_set_background(kBlue);
+void test_card(const Mode& mode) {
+  uint16_t max_x = 0, max_y = 0;
+  gd_get_max(&max_x, &max_y);
+  width = max_x + 1;
+  height = max_y + 1;
+  colour = mode.colours;
+  gd_set_background(colour.background);
   gd_clear();
   frame();
   write_modes();
@@ -169,33 +247,45 @@ bool stop_key() {
   return key == 'z' || key == 'Z';
 }
 
+std::vector<const Mode*> chosen;
+
 int main_flow() {
-  uint16_t ready = 0, choice = 0;
-  gd_key_ready(&ready);
-  if (ready) gd_read_key(&choice);
-  bool stopped = false;
-  if (choice != '2') {
-    gd_init_display(2, 1, &status);  // Z-100, 640 x 240
-    rows = 240;
-    picture();
-    stopped = stop_key();
+  for (const Mode* mode : chosen) {
+    mode->init();
+    if (status != GD_OK) {
+      std::fprintf(stderr, "gfx-example: %s: initialisation reported %02Xh\n", mode->name, status);
+      return 1;
+    }
+    test_card(*mode);
+    const bool stop = stop_key();
+    gd_close(mode->close_device, mode->record);
+    if (stop) break;
   }
-  if (choice != '1' && !stopped) {
-    gd_init_default(GD_DEV_Z100, 1, 1, &status);  // 640 x 480 interlaced, no close between
-    rows = 480;
-    picture();
-    stop_key();
-  }
-  const uint16_t white_on_black[GD_RESTORE_WORDS] = {7, 0, 0, 0, 0, 0, 0};
-  gd_close(GD_DEV_Z100, white_on_black);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The mode, when given, is the first argument; the rest are the machine's.
+  if (argc > 1 && argv[1][0] != '-') {
+    for (const Mode& mode : kModes)
+      if (std::strcmp(argv[1], mode.name) == 0) chosen.push_back(&mode);
+    if (chosen.empty()) {
+      std::fprintf(stderr, "gfx-example: unknown mode '%s': use", argv[1]);
+      for (const Mode& mode : kModes) std::fprintf(stderr, " %s", mode.name);
+      std::fprintf(stderr, "\n");
+      return 2;
+    }
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+  } else {
+    for (const Mode& mode : kModes) chosen.push_back(&mode);
+  }
   const host::ProgramInfo info = {
       "gfx-example",
-      "draws with the graphics library on both Z-100 modes (--keys 1 or 2 picks one)"};
+      "[MODE] draws a test card with the graphics library; MODE, first, is one of z100-240 "
+      "z100-480 cga-320 cga-640 cga-400 ega bios-4 bios-10h (none: each in turn)"};
   return host::run_program(argc, argv, info, main_flow);
 }

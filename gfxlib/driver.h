@@ -99,8 +99,7 @@ struct Device {
   void (*reset)();
 };
 
-// The device behind a code -1..3, or null when the code is outside that range
-// or this build carries no driver for it.
+// The device behind a code -1..3, or null when the code is outside that range.
 const Device* device_for(int16_t code);
 // Every driver's `reset`.
 void reset_devices();

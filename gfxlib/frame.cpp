@@ -54,6 +54,7 @@ struct DisplayRow {
   uint16_t record[GD_RESTORE_WORDS];
 };
 constexpr uint16_t kDisplays = 3, kDisplayVariants = 2;
+constexpr uint16_t kDisplaysChecked = 4;  // the display check refuses only 4 and above
 constexpr DisplayRow kDisplayTable[kDisplays][kDisplayVariants] = {
     {{GD_DEV_BIOS, 4, {3, 0, 320, 200, 0}, {3, 0, 0, 0, 0, 0, 0}},
      {GD_DEV_CGA, 0, {3, 0, 0, 1, 0}, {7, 0, 0, 0, 1, 0, 0}}},  // palette 1, not interlaced
@@ -139,13 +140,19 @@ void gd_init_display(int16_t display, int16_t variant, uint16_t* status) {
   g.status_location = status;
   g.first_argument = display;
   g.display_variant = variant;
-  // The table has rows 0..2 only: display 3 is refused like 4 and above.
-  if (uint16_t(display) >= gfx::kDisplays) {
+  // Displays 0..3 and variants 0..1 pass the checks, in this order.
+  if (uint16_t(display) >= gfx::kDisplaysChecked) {
     g.status = GD_BAD_DISPLAY;
     return;
   }
   if (uint16_t(variant) >= gfx::kDisplayVariants) {
     g.status = GD_BAD_DISPLAY_VARIANT;
+    return;
+  }
+  // The table has rows 0..2 only: display 3, which passed, selects nothing
+  // and is refused as a display.
+  if (uint16_t(display) >= gfx::kDisplays) {
+    g.status = GD_BAD_DISPLAY;
     return;
   }
   const gfx::DisplayRow& row = gfx::kDisplayTable[display][variant];

@@ -89,9 +89,9 @@ using gd_restore = uint16_t[GD_RESTORE_WORDS];
 
 // Initialise and close. The initialise entries register `status` as the
 // location for every later entry's status (a null location: nothing stored)
-// and need no active device; the close entries need one. This build carries
-// the Z-100 driver: the other device codes answer GD_BAD_DEVICE on
-// initialisation and GD_BAD_CLOSE_DEVICE on close, and change nothing.
+// and need no active device; the close entries need one. Device codes outside
+// -1..3 answer GD_BAD_DEVICE on initialisation and GD_BAD_CLOSE_DEVICE on
+// close, and change nothing.
 void gd_init_default(int16_t device, int16_t variant, int16_t interlace, uint16_t* status);
 void gd_init_display(int16_t display, int16_t variant, uint16_t* status);
 void gd_init(int16_t device, int16_t submode, const uint16_t* params, uint16_t* status);

@@ -1,14 +1,29 @@
 // Horizontal steps for one-bit-per-pixel layouts (the leftmost pixel in bit 7),
-// shared by the drivers whose rows hold eight pixels to a byte.
+// shared by the drivers whose rows hold eight pixels to a byte. Inline, so that
+// a driver that adds to a step (the EGA writes its bit mask) pays no call.
 #pragma once
+#include <cstdint>
+
+#include "gfxlib/state.h"
 
 namespace gfx::onebit {
 
 // x + 1: the mask moves one bit right; leaving bit 0 it comes back in bit 7
 // and the offset moves to the next byte.
-void step_right();
+inline void step_right() {
+  const uint8_t m = g.mask;
+  g.mask = uint8_t(m >> 1 | m << 7);
+  if (m & 0x01) g.offset = uint16_t(g.offset + 1);
+  g.x = uint16_t(g.x + 1);
+}
+
 // x - 1: the mask moves one bit left; leaving bit 7 it comes back in bit 0
 // and the offset moves to the previous byte.
-void step_left();
+inline void step_left() {
+  const uint8_t m = g.mask;
+  g.mask = uint8_t(m << 1 | m >> 7);
+  if (m & 0x80) g.offset = uint16_t(g.offset - 1);
+  g.x = uint16_t(g.x - 1);
+}
 
 }  // namespace gfx::onebit

@@ -72,6 +72,13 @@ class Entry {
   bool refused_ = false;
 };
 
+// A device's check that fails: the status takes its code, and the caller
+// stops (`return refuse(code);` in a check that answers whether to go on).
+inline bool refuse(uint16_t status) {
+  g.status = status;
+  return false;
+}
+
 // Brings a target inside the active device, as plot, move and line do: each
 // coordinate is compared unsigned (a negative one is a large number and ends at
 // the far edge), clamped to the last column or row, and the entry's warning

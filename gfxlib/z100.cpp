@@ -12,6 +12,7 @@
 
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
+#include "gfxlib/modes.h"
 #include "gfxlib/onebit.h"
 #include "gfxlib/state.h"
 #include "platform/dos.h"
@@ -92,46 +93,6 @@ void put_xor() {
     platform::plane_write(segment, offset, uint8_t(platform::plane_read(segment, offset) ^ mask));
 }
 
-// Rotates the line style left by one; the bit that leaves bit 15 decides.
-bool next_style_bit() {
-  const uint16_t style = g.line_style;
-  g.line_style = uint16_t(style << 1 | style >> 15);
-  return (style & 0x8000) != 0;
-}
-
-// Pattern row y mod 16, bit 8000h >> (x mod 16).
-bool pattern_bit() { return (g.pattern[g.y & 15] & (0x8000u >> (g.x & 15))) != 0; }
-
-bool opaque() { return (g.opaque & 1) != 0; }
-
-void put_set_styled() {
-  if (next_style_bit())
-    put_set();
-  else if (opaque())
-    put_background();
-}
-
-void put_set_patterned() {
-  if (pattern_bit())
-    put_set();
-  else if (opaque())
-    put_background();
-}
-
-void put_xor_styled() {
-  if (next_style_bit())
-    put_xor();
-  else if (opaque())
-    put_background();
-}
-
-void put_xor_patterned() {
-  if (pattern_bit())
-    put_xor();
-  else if (opaque())
-    put_background();
-}
-
 // --- Position ----------------------------------------------------------------
 
 void locate() {
@@ -179,11 +140,11 @@ constexpr gd_driver kTable = {
     .step_left = onebit::step_left,
     .step_right = onebit::step_right,
     .put_set = put_set,
-    .put_set_styled = put_set_styled,
-    .put_set_patterned = put_set_patterned,
+    .put_set_styled = modes::styled<put_set, put_background>,
+    .put_set_patterned = modes::patterned<put_set, put_background>,
     .put_xor = put_xor,
-    .put_xor_styled = put_xor_styled,
-    .put_xor_patterned = put_xor_patterned,
+    .put_xor_styled = modes::styled<put_xor, put_background>,
+    .put_xor_patterned = modes::patterned<put_xor, put_background>,
     .put_mode6 = nothing,
     .put_mode7 = nothing,
     .put_mode8 = nothing,

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace host {
 
 namespace {
@@ -80,6 +82,17 @@ bool write_dump(const platform::Video& video, const std::string& path, std::stri
       error = "cannot write " + path + ": " + std::strerror(errno);
       return false;
     }
+  }
+  return close_checked(f, path, error);
+}
+
+bool write_dump(const platform::Machine& m, const std::string& path, std::string& error) {
+  const std::vector<uint8_t> memory = platform::shown_memory(m);
+  File f;
+  if (!open_for_writing(path, f, error)) return false;
+  if (std::fwrite(memory.data(), 1, memory.size(), f.get()) != memory.size()) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
   }
   return close_checked(f, path, error);
 }

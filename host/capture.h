@@ -13,5 +13,7 @@ bool write_png(const platform::Frame& frame, const std::string& path, std::strin
 
 // Writes the planes C000h, D000h, E000h, 65,536 bytes each, in that order.
 bool write_dump(const platform::Video& video, const std::string& path, std::string& error);
+// Writes the memory of the display the monitor shows (platform::shown_memory).
+bool write_dump(const platform::Machine& m, const std::string& path, std::string& error);
 
 }  // namespace host

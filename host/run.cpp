@@ -38,7 +38,7 @@ class CapturingScreen final : public platform::Screen {
       platform::render_frame(m, frame);
       if (!write_png(frame, options_.screenshot, error)) fail(error);
     }
-    if (!options_.dump.empty() && !write_dump(m.video, options_.dump, error)) fail(error);
+    if (!options_.dump.empty() && !write_dump(m, options_.dump, error)) fail(error);
   }
 
   bool failed() const { return !errors_.empty(); }
@@ -92,6 +92,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
     platform::MachineConfig config;
     config.keys = options.keys;
     config.frozen_time = options.clock;
+    config.keep_logs = false;
     platform::Machine machine(std::move(config), front.get(), &screen);
     status = machine.run(main_flow);
   }

@@ -1,22 +1,35 @@
 #include "platform/frame.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "platform/machine.h"
 
 namespace platform {
 
+void shape_frame(Frame& out, unsigned width, unsigned height) {
+  out.width = width;
+  out.height = height;
+  out.index.assign(std::size_t(width) * height, 0);
+  if (width == 0 || height == 0) {
+    out.aspect_x = out.aspect_y = 1;
+    return;
+  }
+  const unsigned x = 4 * height, y = 3 * width;
+  const unsigned d = std::gcd(x, y);
+  out.aspect_x = x / d;
+  out.aspect_y = y / d;
+}
+
+void blank_frame(Frame& out, unsigned width, unsigned height) {
+  shape_frame(out, width, height);
+  out.palette.assign(1, Rgb{0, 0, 0});
+}
+
 void render_frame(const Video& video, const Crtc& crtc, Frame& out) {
   const Geometry g = crtc.geometry();
-  out.width = g.width;
-  out.height = g.height;
-  out.index.assign(std::size_t(g.width) * g.height, 0);
   // A 4:3 monitor shows 640 x 480 with square pixels; fewer lines make them taller.
-  const unsigned w = g.height ? 480 * (g.width ? g.width : 640) / 640 : 1;
-  const unsigned h = g.height ? g.height : 1;
-  const unsigned d = std::gcd(w, h);
-  out.aspect_x = h / d;
-  out.aspect_y = w / d;
+  shape_frame(out, g.width, g.height);
   out.palette.assign(kPalette.begin(), kPalette.end());
 
   const uint8_t control = video.control();
@@ -47,6 +60,31 @@ void render_frame(const Video& video, const Crtc& crtc, Frame& out) {
   }
 }
 
-void render_frame(const Machine& m, Frame& out) { render_frame(m.video, m.crtc, out); }
+void render_frame(const Machine& m, Frame& out) {
+  switch (m.shown()) {
+    case ibm::Display::kZ100: render_frame(m.video, m.crtc, out); break;
+    case ibm::Display::kCga: ibm::render(m.cga, out); break;
+    case ibm::Display::kCga400: ibm::render(m.cga400, m.cga, out); break;
+    case ibm::Display::kEga: ibm::render(m.ega, out); break;
+  }
+}
+
+std::vector<uint8_t> shown_memory(const Machine& m) {
+  std::vector<uint8_t> out;
+  switch (m.shown()) {
+    case ibm::Display::kZ100:
+      for (const Plane p : {kBlue, kRed, kGreen}) out.insert(out.end(), m.video.plane(p).begin(), m.video.plane(p).end());
+      break;
+    case ibm::Display::kCga: out.assign(m.cga.memory().begin(), m.cga.memory().end()); break;
+    case ibm::Display::kCga400: out.assign(m.cga400.memory().begin(), m.cga400.memory().end()); break;
+    case ibm::Display::kEga:
+      out.reserve(ibm::kEgaPlanes * ibm::kEgaPlaneSize);
+      for (unsigned p = 0; p < ibm::kEgaPlanes; ++p)
+        for (std::size_t offset = 0; offset < ibm::kEgaPlaneSize; ++offset)
+          out.push_back(m.ega.plane_byte(p, uint16_t(offset)));
+      break;
+  }
+  return out;
+}
 
 }  // namespace platform

@@ -1,12 +1,13 @@
-// The displayed frame: what the monitor shows, from the planes, the CRT
-// controller's geometry and port D8h.
+// The displayed frame: what the monitor shows, from whichever display it
+// shows (the Z-100's planes with its CRT controller's geometry and port D8h,
+// or one of the IBM adapters).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "platform/video.h"
 #include "platform/crtc.h"
+#include "platform/video.h"
 
 namespace platform {
 
@@ -34,7 +35,19 @@ struct Frame {
   const Rgb& rgb(std::size_t pixel) const { return palette[index[pixel]]; }
 };
 
+// Sizes a frame to width x height pixels of index 0, with the pixel shape a
+// 4:3 monitor gives them (width : height = 4 x height : 3 x width).
+void shape_frame(Frame& out, unsigned width, unsigned height);
+// The same, all black: a screen whose video is off.
+void blank_frame(Frame& out, unsigned width, unsigned height);
+
 void render_frame(const Video& video, const Crtc& crtc, Frame& out);
+// The frame of the display the machine's monitor shows.
 void render_frame(const Machine& m, Frame& out);
+
+// The memory of the display the monitor shows, as a dump holds it: the
+// Z-100's planes C000h, D000h, E000h; the CGA's 16 KiB; the 400-line
+// adapter's 64 KiB; or the EGA's four planes of 64 KiB, plane 0 first.
+std::vector<uint8_t> shown_memory(const Machine& m);
 
 }  // namespace platform

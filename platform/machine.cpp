@@ -28,7 +28,7 @@ Machine::Machine(MachineConfig config, KeySource* keys, Screen* screen)
       },
       this);
   console.set_before_clear([this] {
-    if (video.drawn()) capture_moment();
+    if (drawn()) capture_moment();
   });
 }
 

@@ -1,4 +1,6 @@
-// One emulated Z-100: planes, ports, CRT controller, console, keyboard and clock.
+// One emulated Z-100: planes, ports, CRT controller, console, keyboard and
+// clock, and beside them the IBM adapters a PC would carry (CGA, its 400-line
+// extension, EGA) with the BIOS video service's data.
 // The programs reach the running machine through the plain functions of
 // platform/ports.h, platform/dos.h and platform/runtime.h.
 #pragma once
@@ -8,9 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/crtc.h"
 #include "platform/host_io.h"
+#include "platform/ibm/bios_data.h"
+#include "platform/ibm/cga.h"
+#include "platform/ibm/cga400.h"
+#include "platform/ibm/ega.h"
+#include "platform/ibm/monitor.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
@@ -34,6 +42,9 @@ struct DosDate {
 struct MachineConfig {
   std::vector<ScriptItem> keys;        // typed before any host input
   std::optional<DosTime> frozen_time;  // the clock stands still at this time
+  // Keep port_log and bios_log: tests read them; a program's run, whose
+  // drivers may write ports for every pixel, has no use for them.
+  bool keep_logs = true;
 };
 
 // Thrown by dos_exit to end the main flow from any depth; caught by Machine::run.
@@ -57,7 +68,36 @@ class Machine {
   Crtc crtc;
   Console console;
   Keyboard keyboard;
+  ibm::Cga cga;
+  ibm::Cga400 cga400;
+  ibm::Ega ega;
+  ibm::BiosData bios;
+  // Kept when the configuration keeps logs (as it does by default):
   std::vector<PortWrite> port_log;  // every port write, in order
+  std::vector<BiosRegs> bios_log;   // every BIOS video call as made, in order
+  bool kept_logs() const { return config_.keep_logs; }
+
+  // The display the monitor shows: the one last switched on or set to a mode
+  // (the Z-100's at power-up and after a write to port D8h; an IBM adapter's
+  // after its mode registers are written or the BIOS sets one of its modes),
+  // and the Z-100's again when an IBM adapter is set to text; the 400-line
+  // adapter while the CGA shows graphics and port 3DFh has it on.
+  ibm::Display shown() const {
+    if (shown_ == ibm::Display::kCga && cga400.on() && (cga.mode() & ibm::cga_mode::kGraphics))
+      return ibm::Display::kCga400;
+    return shown_;
+  }
+  // The monitor turns to a display (kCga stands for the CGA and its 400-line
+  // extension). A picture about to leave the screen is a capture moment.
+  void show(ibm::Display d) {
+    if (d == ibm::Display::kCga400) d = ibm::Display::kCga;
+    if (d == shown_) return;
+    if (drawn()) capture_moment();
+    shown_ = d;
+  }
+  // True once a program has written video memory of any display, other than
+  // through the console.
+  bool drawn() const { return video.drawn() || cga.drawn() || cga400.drawn() || ega.drawn(); }
 
   // Handle 0's device information word (bit 20h: raw).
   uint16_t stdin_device_info = 0x80D3;
@@ -72,7 +112,7 @@ class Machine {
   // program has drawn. A read that finds a key already queued (one the program
   // saw waiting mid-picture) does not wait and is no such moment.
   void before_key_wait() {
-    if (video.drawn() && !keyboard.key_queued()) capture_moment();
+    if (drawn() && !keyboard.key_queued()) capture_moment();
   }
   bool captured() const { return captured_; }
 
@@ -80,6 +120,7 @@ class Machine {
   MachineConfig config_;
   Screen* screen_;
   bool captured_ = false;
+  ibm::Display shown_ = ibm::Display::kZ100;
   Machine* previous_ = nullptr;
 };
 

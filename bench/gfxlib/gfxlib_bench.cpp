@@ -1,8 +1,10 @@
-// Cost per pixel of gd_plot and gd_line_to on the Z-100 in 640 x 240, on the
-// emulated machine.
+// Cost per pixel of gd_plot and gd_line_to on every device, on the emulated
+// machine: the Z-100 in 640 x 240, the CGA in 320 x 200 and 640 x 200, the
+// 400-line adapter, the EGA and the BIOS driver in mode 4.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "gfxlib/gd.h"
 #include "gfxlib/testing.h"
@@ -12,45 +14,63 @@ namespace {
 
 uint16_t status;
 
-// Runs `body` on a fresh machine with the library initialised.
+enum Device { kZ100, kCga320, kCga640, kCga400, kEga, kBios4 };
+
+void init(Device d) {
+  switch (d) {
+    case kZ100: gd_init_display(2, 1, &status); break;
+    case kCga320: gd_init_display(0, 1, &status); break;
+    case kCga640: gd_init_default(0, 1, 0, &status); break;
+    case kCga400: gd_init_default(2, 0, 0, &status); break;
+    case kEga: gd_init_display(1, 1, &status); break;
+    case kBios4: gd_init_display(0, 0, &status); break;
+  }
+}
+
+// Runs `body` on a fresh machine with the device initialised; its size goes
+// to the body as the largest column and row. The machine keeps no logs of
+// port writes and BIOS calls, as in a program's run.
 template <typename Body>
-void on_z100(benchmark::State& state, int16_t write_mode, Body body) {
+void on_device(benchmark::State& state, Body body) {
   gfx::reset_for_test();
-  platform::Machine machine({}, nullptr, nullptr);
+  platform::MachineConfig config;
+  config.keep_logs = false;
+  platform::Machine machine(std::move(config), nullptr, nullptr);
   machine.run([&] {
-    gd_init_display(2, 1, &status);
-    gd_set_write_mode(write_mode, 0);
-    body();
+    init(Device(state.range(0)));
+    gd_set_write_mode(int16_t(state.range(1)), 0);
+    uint16_t max_x = 0, max_y = 0;
+    gd_get_max(&max_x, &max_y);
+    body(int16_t(max_x), int16_t(max_y));
     return 0;
   });
   if (status != GD_OK) state.SkipWithError("drawing reported a status");
 }
 
 void BM_Plot(benchmark::State& state) {
-  on_z100(state, int16_t(state.range(0)), [&] {
+  on_device(state, [&](int16_t max_x, int16_t max_y) {
     int16_t x = 0, y = 0;
     for (auto _ : state) {
       gd_plot(x, y);
-      if (++x == 640) {
+      if (x++ == max_x) {
         x = 0;
-        if (++y == 240) y = 0;
+        if (y++ == max_y) y = 0;
       }
     }
   });
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Plot)->Arg(0)->Arg(3)->ArgName("mode");
 
 // Alternating long lines: horizontal, diagonal (x-major with a minor step at
-// every other pixel) and vertical. Items are pixels drawn.
+// most pixels) and vertical, corner to corner. Items are pixels drawn.
 void BM_LineTo(benchmark::State& state) {
-  struct Leg {
-    int16_t x, y;
-    int64_t pixels;
-  };
-  const Leg legs[] = {{639, 0, 639}, {0, 0, 639}, {639, 239, 639}, {639, 0, 239}, {0, 0, 639}};
   int64_t pixels = 0;
-  on_z100(state, int16_t(state.range(0)), [&] {
+  on_device(state, [&](int16_t max_x, int16_t max_y) {
+    struct Leg {
+      int16_t x, y;
+      int64_t pixels;
+    };
+    const Leg legs[] = {{max_x, 0, max_x}, {0, 0, max_x}, {max_x, max_y, max_x}, {max_x, 0, max_y}, {0, 0, max_x}};
     for (auto _ : state) {
       for (const Leg& leg : legs) gd_line_to(leg.x, leg.y);
       for (const Leg& leg : legs) pixels += leg.pixels;
@@ -58,7 +78,14 @@ void BM_LineTo(benchmark::State& state) {
   });
   state.SetItemsProcessed(pixels);
 }
-BENCHMARK(BM_LineTo)->Arg(0)->Arg(3)->ArgName("mode");
+
+void devices(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"device", "mode"});
+  for (int64_t d : {kZ100, kCga320, kCga640, kCga400, kEga, kBios4})
+    for (int64_t mode : {0, 3}) b->Args({d, mode});
+}
+BENCHMARK(BM_Plot)->Apply(devices);
+BENCHMARK(BM_LineTo)->Apply(devices);
 
 }  // namespace
 

@@ -1,25 +1,55 @@
 #!/bin/sh
-# Runs gfx-example headless as a user would: both pictures, then one of each
-# picked with --keys; checks its exit status and console bytes, and that the
-# captured picture has the white frame's corner pixel (0, 0) in all planes.
+# Runs gfx-example headless as a user would: every mode in turn, each mode on
+# its own, the stop key, and a mode it does not know. Checks the exit status,
+# the console bytes, and that the dump of the display shown at the capture
+# holds the frame's corner pixel (0, 0) where that adapter keeps it.
 set -eu
 example=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
-check() {  # keys, expected console bytes (printf format)
-  "$example" --display=none ${1:+--keys "$1"} --dump-video "$work/video" </dev/null >"$work/console" || {
-    echo "keys '$1': exit status $?"; fail=1; }
-  printf "$2" >"$work/expected"
-  cmp -s "$work/console" "$work/expected" || { echo "keys '$1': console bytes"; od -c "$work/console"; fail=1; }
-  height=$3
-  offset=$(( (height - 1) * 128 ))
-  for plane in 0 1 2; do
+z100_text='\033x5\033z\033m70\033E'
+
+# mode ('' for all), keys, expected console bytes (printf format), dump size,
+# offset and mask of the corner pixel in the dump (each plane of a planar dump)
+check() {
+  mode=$1 keys=$2 console=$3 size=$4 offset=$5 mask=$6
+  "$example" $mode --display=none ${keys:+--keys "$keys"} --dump-video "$work/video" </dev/null >"$work/console" || {
+    echo "mode '$mode': exit status $?"; fail=1; }
+  printf "$console" >"$work/expected"
+  cmp -s "$work/console" "$work/expected" || { echo "mode '$mode': console bytes"; od -c "$work/console"; fail=1; }
+  got_size=$(wc -c <"$work/video")
+  [ "$got_size" -eq "$size" ] || { echo "mode '$mode': dump of $got_size bytes, expected $size"; fail=1; return; }
+  planes=1
+  case $size in 196608) planes=3 ;; 262144) planes=4 ;; esac
+  plane=0
+  while [ $plane -lt $planes ]; do
     got=$(od -An -tx1 -j $(( plane * 65536 + offset )) -N 1 "$work/video" | tr -d ' \n')
-    [ $(( 0x$got & 0x80 )) -ne 0 ] || { echo "keys '$1': plane $plane lacks the corner pixel"; fail=1; }
+    [ $(( 0x$got & mask )) -eq $mask ] || { echo "mode '$mode': plane $plane lacks the corner pixel ($got)"; fail=1; }
+    plane=$(( plane + 1 ))
   done
 }
-check "" '\033x5\033x5\033z\033m70\033E' 240
-check "1" '\033x5\033z\033m70\033E' 240
-check "2" '\033x5\033z\033m70\033E' 480
+
+# Every mode in turn; the capture is the first card's (the Z-100 in 640 x 240).
+check "" "" "$z100_text$z100_text" 196608 $(( 239 * 128 )) 128
+check "" "z" "$z100_text" 196608 $(( 239 * 128 )) 128
+check z100-240 "" "$z100_text" 196608 $(( 239 * 128 )) 128
+check z100-480 "" "$z100_text" 196608 $(( 479 * 128 )) 128
+# CGA row 199 is odd: offset 2000h + 99 x 80.
+check cga-320 "" "" 16384 $(( 8192 + 99 * 80 )) 192
+check cga-640 "" "" 16384 $(( 8192 + 99 * 80 )) 128
+check bios-4 "" "" 16384 $(( 8192 + 99 * 80 )) 192
+# 400-line row 399: bank 4000h, 99 rows of 160 bytes in.
+check cga-400 "" "" 65536 $(( 16384 + 99 * 160 )) 192
+# EGA row 349: frame colour 15, in all four planes.
+check ega "" "" 262144 $(( 349 * 80 )) 128
+check bios-10h "" "" 262144 $(( 349 * 80 )) 128
+
+if "$example" cga-999 --display=none </dev/null >"$work/console" 2>"$work/error"; then
+  echo "an unknown mode ran"; fail=1
+else
+  status=$?
+  [ $status -eq 2 ] || { echo "unknown mode: exit status $status"; fail=1; }
+  grep -q "unknown mode 'cga-999'" "$work/error" || { echo "unknown mode: message"; cat "$work/error"; fail=1; }
+fi
 exit $fail

@@ -67,7 +67,7 @@ TEST_F(World, StartPassesItsArgumentsThroughInOrder) {
     int r8;
   } default_cases[] = {
       {1, 0, 1, 239, 1}, {1, 0, 0, 239, 0}, {1, 1, 0, 479, 3}, {1, 1, 1, 479, 3},
-      {0, 1, 1, 0, -1},  // no CGA driver in this build
+      {0, 1, 1, 199, -1},  // the CGA in 640 x 200: no Z-100 controller write
       {1, 2, 1, 0, -1}, {1, 1, 2, 0, -1}, {4, 0, 0, 0, -1},
   };
   for (const auto& c : default_cases) {
