@@ -77,7 +77,6 @@ const Mode kModes[] = {
     {"bios-10h", "BIOS mode 10h", [] { gd_init_display(1, 0, &status); }, GD_DEV_BIOS, BIOS_TEXT,
      kSixteenColours},
 };
-constexpr int kModeCount = sizeof kModes / sizeof kModes[0];
 
 // The card is laid out on a 640 x 240 grid and scaled to the device.
 int width = 640, height = 240;

@@ -169,7 +169,9 @@ const pictures = [
     clock: "01:02:03.04", native: { keys: "x-2\\r-1.25\\r2.9\\rx", clock: "01:02:03.04" } },
   { name: "triangle, URL keys and clock", program: "sierpinski-triangle", urlKeys: "\\p{5000}q", clock: "23:59:59.99",
     native: { keys: "\\p{5000}q", clock: "23:59:59.99" } },
-  { name: "library example card, 640 x 480", program: "gfx-example", urlKeys: "2", native: { keys: "2" } },
+  // The example draws its cards one after another, each waiting for a key: the
+  // first card (Z-100, 640 x 240) is the one on the screen at its first wait.
+  { name: "library example card, the first of them", program: "gfx-example", urlKeys: "", native: { keys: "" } },
 ];
 
 for (const c of pictures) {
@@ -363,9 +365,9 @@ test("one page, many runs: each program on a fresh machine, whatever ran before"
   const page = await openPage("");
   // Each run is started from the page's form; `stop` ends it early first.
   const runs = [
-    { program: "gfx-example", keys: "2" },
+    { program: "gfx-example", keys: "" },
     { program: "mandelbrot-explorer", keys: "x\\r\\r\\rz", stopped: 1 },  // z at the first point
-    { program: "gfx-example", keys: "1" },
+    { program: "gfx-example", keys: "" },
     { program: "sierpinski-triangle", keys: " ", clock: "07:08:09.10" },
     { program: "mandelbrot-direct", keys: "x", interrupt: true },
     { program: "mandelbrot-explorer", keys: "x-1.5\\r-0.5\\r1\\rx", clicks: 3 },  // the last click's run shows
