@@ -293,7 +293,7 @@ class TerminalFrontEnd final : public FrontEnd {
     }
     write_out();
     // A clear or reset ends the picture.
-    if (picture_ && machine_ && !machine_->video.drawn_since_clear()) show(*machine_, false);
+    if (picture_ && machine_ && !machine_->picture_shown()) show(*machine_, false);
   }
 
   // A turn at a platform call: follows a resize or a continue, and shows the
@@ -399,7 +399,7 @@ class TerminalFrontEnd final : public FrontEnd {
   // Text or picture as the screen now holds; `settle`: the picture is
   // repainted now if it changed, whatever the rate.
   void show(const platform::Machine& m, bool settle) {
-    const bool want = graphics_ != TermGraphics::kNone && m.video.drawn_since_clear() && load_graphics();
+    const bool want = graphics_ != TermGraphics::kNone && m.picture_shown() && load_graphics();
     if (want && !picture_) {
       picture_ = true;
       begin_picture();

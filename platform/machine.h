@@ -98,6 +98,10 @@ class Machine {
   // True once a program has written video memory of any display, other than
   // through the console.
   bool drawn() const { return video.drawn() || cga.drawn() || cga400.drawn() || ega.drawn(); }
+  // True while the monitor shows a picture rather than the console's text: an
+  // IBM adapter in graphics, or the Z-100's planes written since the console
+  // last cleared the screen.
+  bool picture_shown() const { return shown() != ibm::Display::kZ100 || video.drawn_since_clear(); }
 
   // Handle 0's device information word (bit 20h: raw).
   uint16_t stdin_device_info = 0x80D3;
