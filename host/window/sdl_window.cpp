@@ -24,6 +24,7 @@ struct z100_window {
   uint32_t texture_width = 0, texture_height = 0;
   std::vector<uint32_t> pixels;  // the frame shown, ARGB, kept for redraws after a device reset
   Size display{640, 480};        // the frame's shape as shown
+  uint32_t scale = 1;            // the window's first size as a multiple of `display`
   bool full_screen = false;
 };
 
@@ -127,6 +128,13 @@ z100_window* window_open(const z100_window_open_args* args, char* error, size_t 
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Only the display server the environment names: a window that cannot open
+  // there must fail, not land on another video driver nobody sees (the
+  // console's KMS, an off-screen one). SDL_VIDEODRIVER, when set, decides.
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const bool has_x11 = x11 && *x11, has_wayland = wayland && *wayland;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 && has_wayland ? "x11,wayland" : has_wayland ? "wayland" : "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     set_error(error, error_size, "cannot start SDL video");
     return nullptr;
@@ -150,6 +158,7 @@ z100_window* window_open(const z100_window_open_args* args, char* error, size_t 
     else
       scale = 1;
   }
+  w->scale = scale;
   w->window = SDL_CreateWindow(args->title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                int(w->display.width * scale), int(w->display.height * scale),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -187,7 +196,16 @@ void window_present(z100_window* w, const uint8_t* index, uint32_t width, uint32
   } catch (const std::bad_alloc&) {
     return;  // the last frame stays
   }
-  w->display = host::window::display_size(width, height, aspect_x, aspect_y);
+  const Size shape = host::window::display_size(width, height, aspect_x, aspect_y);
+  if (!(shape == w->display)) {
+    // A new mode of another shape: a window still at its first scale follows
+    // it; one the user has sized keeps its size.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w->window, &ww, &wh);
+    if (!w->full_screen && uint32_t(ww) == w->display.width * w->scale && uint32_t(wh) == w->display.height * w->scale)
+      SDL_SetWindowSize(w->window, int(shape.width * w->scale), int(shape.height * w->scale));
+    w->display = shape;
+  }
   if ((width != w->texture_width || height != w->texture_height) && !make_texture(w, width, height)) return;
   upload(w);
   draw(w);
