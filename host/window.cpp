@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -31,8 +32,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Presents at most this often while the program draws.
+// Looks at the frame (renders, compares, presents if changed) at most this
+// often while the program draws...
 constexpr auto kPresentPeriod = std::chrono::microseconds(16'667);
+// ...and never for more than one part in this of the time: where presenting is
+// slow (a software renderer, a remote display) it happens less often rather
+// than slowing the drawing.
+constexpr int kTimeShare = 50;
+// While the program draws, the window's events are looked at this often (a
+// look costs microseconds; the program asks for keys about once a millisecond).
+constexpr auto kEventPeriod = std::chrono::milliseconds(5);
 // The highest screenshot number tried.
 constexpr unsigned kLastScreenshot = 99999;
 // A wait wakes this often even with no event (nothing needs it; a bound).
@@ -83,6 +92,9 @@ class WindowFrontEnd final : public FrontEnd {
   bool output_failed() const override { return output_failed_; }
 
   bool poll(std::vector<platform::Key>& out) override {
+    const Clock::time_point now = Clock::now();
+    if (now < next_events_) return true;
+    next_events_ = now + kEventPeriod;
     take_events(0, out);
     return true;
   }
@@ -101,9 +113,10 @@ class WindowFrontEnd final : public FrontEnd {
   void turn(const platform::Machine& m) override {
     machine_ = &m;
     const Clock::time_point now = Clock::now();
-    if (now - last_look_ < kPresentPeriod) return;
-    last_look_ = now;
+    if (now < next_look_) return;
     show();
+    const auto cost = Clock::now() - now;
+    next_look_ = now + std::max<Clock::duration>(kPresentPeriod, cost * kTimeShare);
   }
 
   void capture(const platform::Machine& m) override { machine_ = &m; }
@@ -176,7 +189,8 @@ class WindowFrontEnd final : public FrontEnd {
   platform::Frame shown_, next_;
   bool shown_once_ = false;
   std::vector<uint8_t> palette_rgb_;
-  Clock::time_point last_look_{};
+  Clock::time_point next_look_{};
+  Clock::time_point next_events_{};
   unsigned next_screenshot_ = 1;
   std::string title_;
   bool ended_ = false;

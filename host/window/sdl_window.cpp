@@ -235,8 +235,7 @@ void window_close(z100_window* w) {
   SDL_DestroyRenderer(w->renderer);
   SDL_DestroyWindow(w->window);
   delete w;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);  // counted: the last window's close ends SDL's video
 }
 
 constexpr z100_window_api kApi = {

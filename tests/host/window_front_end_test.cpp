@@ -21,6 +21,7 @@ struct FakeWindow {
   z100_window_open_args args{};
   std::string args_title;
   int presents = 0;
+  std::vector<std::chrono::steady_clock::time_point> present_times;
   uint32_t width = 0, height = 0, aspect_x = 0, aspect_y = 0;
   std::vector<uint8_t> first_row;
   std::vector<std::string> titles;
@@ -43,6 +44,7 @@ const z100_window_api kFake = {
     [](z100_window*, const uint8_t* index, uint32_t w, uint32_t h, uint32_t ax, uint32_t ay, const uint8_t*,
        uint32_t) {
       ++g_fake->presents;
+      g_fake->present_times.push_back(std::chrono::steady_clock::now());
       g_fake->width = w;
       g_fake->height = h;
       g_fake->aspect_x = ax;
@@ -114,28 +116,42 @@ TEST_F(WindowFrontEnd, PresentsOnlyAChangedFrameAndAtMostSixtyTimesASecond) {
   EXPECT_EQ(fake_.width, 640u);
   EXPECT_EQ(fake_.aspect_y, 20u);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  front->turn(m);  // due, but nothing changed
+  // Turns for 50 ms with nothing changed: nothing presented.
+  const auto idle = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - idle < std::chrono::milliseconds(50)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    front->turn(m);
+  }
   EXPECT_EQ(fake_.presents, 1);
 
+  // A change is presented at a later turn; one just after a present waits
+  // 1/60 s at least: turns every half millisecond present 60 times a second.
+  const auto turn_until_presented = [&](int presents) {
+    const auto changed = std::chrono::steady_clock::now();
+    while (fake_.presents < presents && std::chrono::steady_clock::now() - changed < std::chrono::seconds(5)) {
+      front->turn(m);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_EQ(fake_.presents, presents);
+  };
   m.video.plane(platform::kGreen)[0] = 0x80;  // the first pixel turns green
-  front->turn(m);                             // changed, but too soon after the last look
-  EXPECT_EQ(fake_.presents, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  front->turn(m);
-  EXPECT_EQ(fake_.presents, 2);
+  turn_until_presented(2);
   EXPECT_EQ(fake_.first_row[0], 4);
+  m.video.plane(platform::kBlue)[0] = 0x80;  // and at once cyan
+  turn_until_presented(3);
+  EXPECT_EQ(fake_.first_row[0], 5);
+  EXPECT_GE(fake_.present_times.at(2) - fake_.present_times.at(1), std::chrono::microseconds(16'600));
 
   // A wait shows the latest frame at once, however soon after the last present.
   m.video.plane(platform::kRed)[0] = 0x80;
   fake_.events.push_back(keys({'a'}));
   std::vector<platform::Key> got;
   EXPECT_TRUE(front->wait(got));
-  EXPECT_EQ(fake_.presents, 3);
-  EXPECT_EQ(fake_.first_row[0], 6);
+  EXPECT_EQ(fake_.presents, 4);
+  EXPECT_EQ(fake_.first_row[0], 7);
   fake_.events.push_back(keys({'b'}));
   EXPECT_TRUE(front->wait(got));
-  EXPECT_EQ(fake_.presents, 3);  // unchanged since
+  EXPECT_EQ(fake_.presents, 4);  // unchanged since
   EXPECT_FALSE(fake_.starved);
 }
 
