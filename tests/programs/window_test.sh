@@ -219,6 +219,28 @@ expect_end 130
 [ "$(differ shot.png "$work/ref/mandelbrot-explorer.png")" = 0 ] ||
   fail "the capture taken before Ctrl-C is not the whole picture"
 
+# auto, typed at a terminal on a desktop: the window (the terminal is a pty
+# of script's; the window is found by its title).
+case_name=auto
+mkdir -p "$work/$case_name" && cd "$work/$case_name" || fail "no folder"
+if command -v script >/dev/null 2>&1; then
+  script -qefc "'$bin/mandelbrot-direct'" /dev/null </dev/null >out 2>err &
+  pid=$!
+  pids+=("$pid")
+  wid=
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --name '^mandelbrot-direct$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "auto at a terminal opened no window"
+  xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+  keys "${answers[@]}"
+  wait_for_title "mandelbrot-direct ended (status 0)"
+  keys space
+  expect_end 0
+fi
+
 # No window to be had: one line naming the reason, status 3, nothing run.
 case_name=no-display
 mkdir -p "$work/$case_name" && cd "$work/$case_name" || fail "no folder"
