@@ -3,7 +3,7 @@
 # into the window with xdotool, the window read back with ImageMagick. Checks
 # that the dialogue is answered in the window, that the window shows the frame
 # at the shape and scale asked for (the --screenshot of the same answers,
-# scaled the same way, pixel for pixel), the stop key, the final screen kept
+# scaled the same way, pixel for pixel) and fitted to it when resized, the stop key, the final screen kept
 # until a key, F12's numbered screenshots, a close and Ctrl-C (status 130, no
 # capture), an idle wait costing no CPU, and that without a window SDL2 is
 # never loaded.
@@ -203,6 +203,16 @@ for n in 0001 0003; do
   [ "$(differ "z100-$n.png" "$work/ref/mandelbrot-direct.png")" = 0 ] || fail "z100-$n.png"
 done
 expect_idle  # the ended window, waiting for its key
+# Resized, the frame fills the window at its shape, centred between black bars.
+xdotool windowmove --sync "$wid" 0 0 || fail "xdotool windowmove"
+for size in 1280x480 640x960 1280x960; do
+  xdotool windowsize --sync "$wid" "${size%x*}" "${size#*x}" || fail "xdotool windowsize"
+  picture=640x480
+  [ "$size" = 1280x960 ] && picture=1280x960
+  convert "$work/ref/mandelbrot-direct.png" -sample "$picture!" -background black -gravity center \
+    -extent "$size" "$work/ref/direct-in-$size.png"
+  wait_for_picture "$work/ref/direct-in-$size.png"
+done
 keys Return
 expect_end 0
 
