@@ -263,6 +263,14 @@ for display in "" ":$(( $(head -n 1 "$work/display") + 77 ))"; do
   [ -s out ] && fail "DISPLAY=$display: the program ran"
   [ -e shot.png ] && fail "DISPLAY=$display: a capture was taken"
 done
+# A program copied away from its window module.
+cp "$bin/mandelbrot-direct" "$work/$case_name/alone"
+"$work/$case_name/alone" --display=window </dev/null >out 2>err
+got=$?
+[ "$got" = 3 ] || fail "without the module: exit status $got, expected 3"
+[ "$(wc -l <err)" = 1 ] && grep -q '^mandelbrot-direct: --display=window: .*z100-window\.so' err ||
+  fail "without the module: standard error: $(cat err)"
+[ -s out ] && fail "without the module: the program ran"
 # auto, with nothing to open: as before, headless with the keys from the pipe.
 printf 'x\n\n\nx' | "$bin/mandelbrot-direct" --display=none >none.out 2>&1 || fail "headless from a pipe"
 printf 'x\n\n\nx' | DISPLAY= "$bin/mandelbrot-direct" >out 2>err || fail "auto without a display"
