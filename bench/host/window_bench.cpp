@@ -111,6 +111,9 @@ void BM_WindowAgainstHeadless(benchmark::State& state, const Program* p, const z
     state.SkipWithError(error.c_str());
     return;
   }
+  // Once untimed: the window's first present (its texture, the renderer's
+  // set-up) belongs to opening the window, not to a run.
+  run_in_window(*p, *window);
   double headless = 0, windowed = 0;
   for (auto _ : state) {
     headless += seconds_of([&] { run_headless(*p); });
@@ -195,7 +198,7 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark((std::string(p.name) + "/window-against-headless").c_str(),
                                    BM_WindowAgainstHeadless, &p, api)
           ->Unit(benchmark::kMillisecond)
-          ->Iterations(60);
+          ->Iterations(200);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
