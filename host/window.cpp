@@ -127,10 +127,14 @@ class WindowFrontEnd final : public FrontEnd {
     show();
     title_ = settings_.title + " ended (status " + std::to_string(status) + ")";
     api_->set_title(window_, title_.c_str());
-    // Until a key or close; F12 still saves the final screen.
+    // Until a key or close; F12 still saves the final screen. A key pressed
+    // before the end and not yet looked at is not that key.
+    constexpr uint32_t kClose = Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT;
     std::vector<platform::Key> ignored;
-    while (!(take_events(kWaitMs, ignored) & (Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT | Z100_WINDOW_KEY_PRESSED)))
-      ignored.clear();
+    if (!(take_events(0, ignored) & kClose)) {
+      do ignored.clear();
+      while (!(take_events(kWaitMs, ignored) & (kClose | Z100_WINDOW_KEY_PRESSED)));
+    }
     machine_ = nullptr;
   }
 

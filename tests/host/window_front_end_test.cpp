@@ -195,8 +195,8 @@ TEST_F(WindowFrontEnd, AfterTheEndTheWindowStaysUntilAKeyOrClose) {
     fake_ = {};
     auto front = start();
     platform::Machine m({}, front.get(), front.get());
+    fake_.events.push_back(keys({'p'}, Z100_WINDOW_KEY_PRESSED));  // pressed before the end
     fake_.events.push_back(keys({}));                 // a wait's timeout
-    fake_.events.push_back(keys({}, 0));              // a redraw, say
     fake_.events.push_back(keys({'q'}, last));        // the key (or close) that ends it
     fake_.events.push_back(keys({'r'}, Z100_WINDOW_KEY_PRESSED));  // never looked at
     front->finished(m, 7);                            // no throw, even for a close
@@ -205,6 +205,15 @@ TEST_F(WindowFrontEnd, AfterTheEndTheWindowStaysUntilAKeyOrClose) {
     ASSERT_FALSE(fake_.titles.empty());
     EXPECT_EQ(fake_.titles.back(), "prog ended (status 7)");
   }
+}
+
+TEST_F(WindowFrontEnd, AWindowClosedAsTheProgramEndsIsNotWaitedOn) {
+  auto front = start();
+  platform::Machine m({}, front.get(), front.get());
+  fake_.events.push_back(keys({}, Z100_WINDOW_CLOSED));
+  front->finished(m, 0);
+  EXPECT_EQ(fake_.looks, 1);
+  EXPECT_FALSE(fake_.starved);
 }
 
 class Screenshots : public WindowFrontEnd {
@@ -242,6 +251,7 @@ TEST_F(Screenshots, F12SavesNumberedPngsThatNeverOverwrite) {
   EXPECT_EQ(fake_.titles[1], "prog - saved " + dir_ + "/z100-0003.png");
 
   // After the end, F12 still saves, and the title keeps saying how it ended.
+  fake_.events.push_back(keys({}));  // nothing pending at the end
   fake_.events.push_back(keys({}, 0, 1));
   fake_.events.push_back(keys({'x'}, Z100_WINDOW_KEY_PRESSED));
   front->finished(m, 0);
