@@ -23,6 +23,7 @@
 #include "host/capture.h"
 #include "host/io.h"
 #include "host/module.h"
+#include "host/options.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 
@@ -180,7 +181,7 @@ class WindowFrontEnd final : public FrontEnd {
       title += " - saved " + path;
     } else {
       if (!path.empty()) std::remove(path.c_str());
-      std::fprintf(stderr, "%s: %s\n", settings_.title.c_str(), error.c_str());
+      std::fprintf(stderr, "%s: %s\n", settings_.title.c_str(), printable(error).c_str());
       title += " - screenshot not saved";
     }
     api_->set_title(window_, title.c_str());
