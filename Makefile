@@ -35,6 +35,7 @@ bench: build
 	build/bench/bench-escape
 	build/bench/bench-platform
 	build/bench/bench-gfxlib
+	build/bench/bench-window
 	scripts/time-programs
 
 clean:

@@ -24,6 +24,19 @@ class FrontEnd : public platform::KeySource, public platform::Screen {
   virtual bool output_failed() const = 0;
 };
 
+// Thrown from a front end's poll or wait when the user ends the run from the
+// display itself (closing the window, Ctrl-C in it): the run ends at once with
+// status 130, as Ctrl-C ends it in the terminal, and no capture is taken.
+struct Interrupted {};
+
+// What the window needs from the options.
+struct WindowSettings {
+  std::string title;         // the program's name
+  bool square_pixels = false;  // else the monitor's 4:3
+  unsigned scale = 0;        // the first size as a multiple of the frame; 0: what fits
+  std::string capture_dir;   // where F12 saves; empty: the current directory
+};
+
 // No live display: console bytes go raw to standard output; keys come from
 // standard input as redirected input (not echoed).
 std::unique_ptr<FrontEnd> make_none_front_end();
@@ -32,5 +45,9 @@ std::unique_ptr<FrontEnd> make_none_front_end();
 // text only), keyboard in raw mode, typed keys; the terminal restored on every
 // way out and while the program is stopped.
 std::unique_ptr<FrontEnd> make_terminal_front_end(TermGraphics graphics);
+// A window (the window module, z100-window.so, opened by start()): the frame
+// scaled to the window, its keyboard as typed keys, F12 screenshots; open on
+// the final screen after the program ends until a key or close.
+std::unique_ptr<FrontEnd> make_window_front_end(const WindowSettings& settings);
 
 }  // namespace host

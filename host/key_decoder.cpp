@@ -1,18 +1,14 @@
 #include "host/key_decoder.h"
 
+#include "host/scan_codes.h"
+
 namespace host {
 
 namespace {
 
 constexpr char kEsc = 0x1B;
 
-// Scan codes of the extended keys, as the console delivers them after a 0.
-constexpr uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D;
-constexpr uint8_t kHome = 0x47, kEnd = 0x4F, kInsert = 0x52, kDelete = 0x53;
-constexpr uint8_t kPageUp = 0x49, kPageDown = 0x51;
-constexpr uint8_t kF1 = 0x3B;  // F1..F10 are 3Bh..44h
-constexpr uint8_t kF11 = 0x85, kF12 = 0x86;
-constexpr uint8_t kCtrlAt = 0x03;
+using namespace scan;
 
 // The final letter of ESC [ x or ESC O x.
 uint8_t letter_key(char c) {

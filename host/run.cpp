@@ -53,6 +53,31 @@ class CapturingScreen final : public platform::Screen {
   std::string errors_;
 };
 
+// The front end asked for, started. auto: the window where one opens, else
+// the terminal when standard input and output are terminals, else none; but
+// with standard input redirected (a pipe, a file, /dev/null) the keys come
+// from there and the run stays as it was without a window. Null with a
+// one-line reason when the display asked for cannot be had.
+std::unique_ptr<FrontEnd> choose_front_end(const Options& options, const char* program, std::string& error) {
+  DisplayKind kind = options.display;
+  if (kind == DisplayKind::kWindow || (kind == DisplayKind::kAuto && isatty(STDIN_FILENO))) {
+    WindowSettings settings{program, options.square_pixels, options.scale, options.capture_dir};
+    std::unique_ptr<FrontEnd> window = make_window_front_end(settings);
+    if (window->start(error)) return window;
+    if (kind == DisplayKind::kWindow) {
+      error = "--display=window: " + error;
+      return nullptr;
+    }
+    error.clear();  // auto: on to the terminal or none
+  }
+  if (kind == DisplayKind::kAuto)
+    kind = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? DisplayKind::kTerminal : DisplayKind::kNone;
+  std::unique_ptr<FrontEnd> front =
+      kind == DisplayKind::kTerminal ? make_terminal_front_end(options.term_graphics) : make_none_front_end();
+  if (!front->start(error)) return nullptr;
+  return front;
+}
+
 }  // namespace
 
 int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
@@ -72,29 +97,24 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
       break;
   }
 
-  DisplayKind kind = options.display;
-  if (kind == DisplayKind::kAuto)
-    kind = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? DisplayKind::kTerminal : DisplayKind::kNone;
-  if (kind == DisplayKind::kWindow) {
-    std::fprintf(stderr, "%s: --display=window: this build has no window\n", info.name);
-    return 3;
-  }
-  std::unique_ptr<FrontEnd> front =
-      kind == DisplayKind::kTerminal ? make_terminal_front_end(options.term_graphics) : make_none_front_end();
-  if (!front->start(error)) {
+  std::unique_ptr<FrontEnd> front = choose_front_end(options, info.name, error);
+  if (!front) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
-    return 2;
+    return options.display == DisplayKind::kWindow ? 3 : 2;
   }
 
   CapturingScreen screen(*front, options, info.name);
   int status;
-  {
+  try {
     platform::MachineConfig config;
     config.keys = options.keys;
     config.frozen_time = options.clock;
     config.keep_logs = false;
     platform::Machine machine(std::move(config), front.get(), &screen);
     status = machine.run(main_flow);
+  } catch (const Interrupted&) {
+    front->stop();
+    return 130;
   }
   front->stop();
   if (front->output_failed()) {

@@ -1,0 +1,260 @@
+// The `window` front end: the frame in a window of the window module, at
+// most about 60 presents a second and only when the frame changed; the
+// window's keys as typed keys; F12 screenshots; the final screen kept until a
+// key or close.
+//
+// Console output is already drawn into the planes by the emulated console, so
+// the window shows it. Its raw bytes go to standard output only when that is
+// redirected (a file or a pipe keeps what a headless run would have written);
+// a terminal there gets nothing, as the window is the screen.
+#include "host/window.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "host/capture.h"
+#include "host/io.h"
+#include "host/module.h"
+#include "host/options.h"
+#include "platform/frame.h"
+#include "platform/machine.h"
+
+namespace host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Looks at the frame (renders, compares, presents if changed) at most this
+// often while the program draws...
+constexpr auto kPresentPeriod = std::chrono::microseconds(16'667);
+// ...and never for more than one part in this of the time: where presenting is
+// slow (a software renderer, a remote display) it happens less often rather
+// than slowing the drawing.
+constexpr int kTimeShare = 50;
+// While the program draws, the window's events are looked at this often (a
+// look costs microseconds; the program asks for keys about once a millisecond).
+constexpr auto kEventPeriod = std::chrono::milliseconds(5);
+// The highest screenshot number tried.
+constexpr unsigned kLastScreenshot = 99999;
+// A wait wakes this often even with no event (nothing needs it; a bound).
+constexpr int32_t kWaitMs = 1000;
+
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+bool same(const platform::Frame& a, const platform::Frame& b) {
+  return a.width == b.width && a.height == b.height && a.aspect_x == b.aspect_x && a.aspect_y == b.aspect_y &&
+         a.palette == b.palette && a.index == b.index;
+}
+
+class WindowFrontEnd final : public FrontEnd {
+ public:
+  WindowFrontEnd(const WindowSettings& settings, const z100_window_api* api) : settings_(settings), api_(api) {}
+  ~WindowFrontEnd() override { stop(); }
+
+  bool start(std::string& error) override {
+    if (window_) return true;
+    if (!api_ && !(api_ = open_window_module(error))) return false;
+    // The first size from the machine's screen at power-up.
+    platform::Video video;
+    video.reset();
+    platform::Crtc crtc;
+    platform::Frame first;
+    platform::render_frame(video, crtc, first);
+    const z100_window_open_args args{settings_.title.c_str(), first.width,  first.height,
+                                     aspect_x(first),         aspect_y(first), settings_.scale};
+    char why[256] = {};
+    window_ = api_->open(&args, why, sizeof why);
+    if (!window_) {
+      error = why[0] ? why : "cannot open a window";
+      return false;
+    }
+    raw_to_stdout_ = !::isatty(STDOUT_FILENO);
+    return true;
+  }
+
+  void stop() override {
+    if (!window_) return;
+    api_->close(window_);
+    window_ = nullptr;
+  }
+
+  bool output_failed() const override { return output_failed_; }
+
+  bool poll(std::vector<platform::Key>& out) override {
+    const Clock::time_point now = Clock::now();
+    if (now < next_events_) return true;
+    next_events_ = now + kEventPeriod;
+    take_events(0, out);
+    return true;
+  }
+
+  bool wait(std::vector<platform::Key>& out) override {
+    show();  // what the program shows while it waits, however recent the last present
+    const std::size_t before = out.size();
+    while (out.size() == before) take_events(kWaitMs, out);
+    return true;
+  }
+
+  void console_output(std::string_view bytes) override {
+    if (raw_to_stdout_ && !output_failed_ && !write_all(STDOUT_FILENO, bytes)) output_failed_ = true;
+  }
+
+  void turn(const platform::Machine& m) override {
+    machine_ = &m;
+    const Clock::time_point now = Clock::now();
+    if (now < next_look_) return;
+    show();
+    const auto cost = Clock::now() - now;
+    next_look_ = now + std::max<Clock::duration>(kPresentPeriod, cost * kTimeShare);
+  }
+
+  void capture(const platform::Machine& m) override { machine_ = &m; }
+
+  void finished(const platform::Machine& m, int status) override {
+    machine_ = &m;
+    ended_ = true;
+    show();
+    title_ = settings_.title + " ended (status " + std::to_string(status) + ")";
+    api_->set_title(window_, title_.c_str());
+    // Until a key or close; F12 still saves the final screen. A key pressed
+    // before the end and not yet looked at is not that key.
+    constexpr uint32_t kClose = Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT;
+    std::vector<platform::Key> ignored;
+    if (!(take_events(0, ignored) & kClose)) {
+      do ignored.clear();
+      while (!(take_events(kWaitMs, ignored) & (kClose | Z100_WINDOW_KEY_PRESSED)));
+    }
+    machine_ = nullptr;
+  }
+
+ private:
+  uint32_t aspect_x(const platform::Frame& f) const { return settings_.square_pixels ? 1 : f.aspect_x; }
+  uint32_t aspect_y(const platform::Frame& f) const { return settings_.square_pixels ? 1 : f.aspect_y; }
+
+  // Renders the frame and presents it if it changed since the last present.
+  void show() {
+    if (!machine_ || !window_) return;
+    platform::render_frame(*machine_, next_);
+    if (shown_once_ && same(next_, shown_)) return;
+    std::swap(next_, shown_);
+    shown_once_ = true;
+    std::vector<uint8_t>& rgb = palette_rgb_;
+    rgb.resize(shown_.palette.size() * 3);
+    for (std::size_t i = 0; i < shown_.palette.size(); ++i) std::memcpy(&rgb[3 * i], shown_.palette[i].data(), 3);
+    api_->present(window_, shown_.index.data(), shown_.width, shown_.height, aspect_x(shown_), aspect_y(shown_),
+                  rgb.data(), uint32_t(shown_.palette.size()));
+  }
+
+  // One look at the window's events: keys into `out`, screenshots taken, an
+  // interrupt thrown while the program runs. Returns the flags.
+  uint32_t take_events(int32_t timeout_ms, std::vector<platform::Key>& out) {
+    if (!window_) return Z100_WINDOW_CLOSED;
+    z100_window_events ev{};
+    api_->events(window_, timeout_ms, &ev);
+    for (uint32_t i = 0; i < ev.screenshots; ++i) screenshot();
+    if (!ended_ && (ev.flags & (Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT))) throw Interrupted{};
+    for (uint32_t i = 0; i < ev.key_count && i < Z100_WINDOW_MAX_KEYS; ++i) out.push_back({ev.keys[i], true});
+    return ev.flags;
+  }
+
+  // F12: the frame shown now, as the next numbered PNG; the title says which.
+  void screenshot() {
+    if (!machine_) return;
+    platform::Frame frame;
+    platform::render_frame(*machine_, frame);
+    std::string path, error;
+    std::string title = ended_ ? title_ : settings_.title;
+    if (create_screenshot_file(settings_.capture_dir, next_screenshot_, path, error) &&
+        write_png(frame, path, error)) {
+      title += " - saved " + path;
+    } else {
+      if (!path.empty()) std::remove(path.c_str());
+      std::fprintf(stderr, "%s: %s\n", settings_.title.c_str(), printable(error).c_str());
+      title += " - screenshot not saved";
+    }
+    api_->set_title(window_, title.c_str());
+  }
+
+  WindowSettings settings_;
+  const z100_window_api* api_;
+  z100_window* window_ = nullptr;
+  const platform::Machine* machine_ = nullptr;
+  platform::Frame shown_, next_;
+  bool shown_once_ = false;
+  std::vector<uint8_t> palette_rgb_;
+  Clock::time_point next_look_{};
+  Clock::time_point next_events_{};
+  unsigned next_screenshot_ = 1;
+  std::string title_;
+  bool ended_ = false;
+  bool raw_to_stdout_ = false;
+  bool output_failed_ = false;
+};
+
+}  // namespace
+
+const z100_window_api* open_window_module(std::string& error) {
+  // Without a display server there is nothing to open (SDL_VIDEODRIVER names
+  // another way in on purpose), and SDL2 is not even loaded.
+  if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY") && !env_set("SDL_VIDEODRIVER")) {
+    error = "no display server: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
+  void* entry = open_module("window", Z100_WINDOW_ENTRY, error);
+  if (!entry) return nullptr;
+  const z100_window_api* api = reinterpret_cast<z100_window_entry_fn>(entry)();
+  if (!api || api->version != Z100_WINDOW_ABI_VERSION) {
+    error = "the window module (z100-window.so) is of another version than this program";
+    return nullptr;
+  }
+  return api;
+}
+
+std::unique_ptr<FrontEnd> make_window_front_end(const WindowSettings& settings, const z100_window_api* api) {
+  return std::make_unique<WindowFrontEnd>(settings, api);
+}
+
+std::unique_ptr<FrontEnd> make_window_front_end(const WindowSettings& settings) {
+  return make_window_front_end(settings, nullptr);
+}
+
+std::string screenshot_name(unsigned number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "z100-%04u.png", number);
+  return name;
+}
+
+bool create_screenshot_file(const std::string& dir, unsigned& next, std::string& path, std::string& error) {
+  const std::string prefix = dir.empty() ? std::string() : dir.back() == '/' ? dir : dir + "/";
+  for (unsigned n = next ? next : 1; n <= kLastScreenshot; ++n) {
+    const std::string candidate = prefix + screenshot_name(n);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      path = candidate;
+      next = n + 1;
+      return true;
+    }
+    if (errno != EEXIST) {
+      error = "cannot save " + candidate + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  error = "cannot save a screenshot in " + (dir.empty() ? std::string(".") : dir) + ": every number up to " +
+          std::to_string(kLastScreenshot) + " is taken";
+  return false;
+}
+
+}  // namespace host

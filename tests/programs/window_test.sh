@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# The programs in a window, driven as a user would: a private Xvfb, keys typed
+# into the window with xdotool, the window read back with ImageMagick. Checks
+# that the dialogue is answered in the window, that the window shows the frame
+# at the shape and scale asked for (the --screenshot of the same answers,
+# scaled the same way, pixel for pixel) and fitted to it when resized, the stop key, the final screen kept
+# until a key, F12's numbered screenshots, a close and Ctrl-C (status 130, no
+# capture), an idle wait costing no CPU, and that without a window SDL2 is
+# never loaded.
+#
+# Usage: window_test.sh BIN-DIR PATH/TO/close_window
+# Exit 77 (skipped) when Xvfb is not installed.
+set -u
+
+if [ $# -ne 2 ] || [ ! -x "$1/mandelbrot-explorer" ] || [ ! -x "$2" ]; then
+  echo "usage: $0 BIN-DIR PATH/TO/close_window" >&2
+  exit 2
+fi
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "window_test: Xvfb is not installed: skipped"
+  exit 77
+fi
+for tool in xdotool import compare convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "window_test: $tool is not installed" >&2; exit 1; }
+done
+bin=$(cd "$1" && pwd)
+close_window=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+work=$(mktemp -d)
+case_name=setup
+pids=()
+
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "window_test: FAIL [$case_name]: $*" >&2
+  [ -s "$work/$case_name/err" ] && { echo "--- its standard error:" >&2; cat "$work/$case_name/err" >&2; }
+  exit 1
+}
+
+# A server of our own on a free display: -displayfd writes the number it took.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=:$(head -n 1 "$work/display")
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# The answers to the dialogue: the banner's key, three defaults, the key to draw.
+answers=(x Return Return Return x)
+script='x\r\r\rx'
+
+# References: the same answers headless, the picture as --screenshot writes it.
+mkdir -p "$work/ref"
+for prog in mandelbrot-explorer mandelbrot-direct; do
+  "$bin/$prog" --display=none --keys "$script" --screenshot "$work/ref/$prog.png" \
+    </dev/null >"$work/ref/$prog.out" || fail "$prog headless"
+done
+
+# Starts PROGRAM ARGS... in a folder of its own; sets pid and wid (its window).
+start() {
+  case_name=$1
+  shift
+  mkdir -p "$work/$case_name"
+  cd "$work/$case_name" || fail "no folder"
+  "$bin/$1" "${@:2}" </dev/null >out 2>err &
+  pid=$!
+  pids+=("$pid")
+  wid=
+  local i
+  for i in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window opened"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window"
+  xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+}
+
+keys() { xdotool key --delay 30 "$@" || fail "xdotool key $*"; }
+
+# Waits up to 10 s for the program to end with STATUS.
+expect_end() {
+  local i
+  for i in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+  wait "$pid"
+  local got=$?
+  [ "$got" = "$1" ] || fail "exit status $got, expected $1"
+}
+
+title() { xdotool getwindowname "$wid" 2>/dev/null; }
+
+wait_for_title() {
+  local i
+  for i in $(seq 100); do
+    [ "$(title)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "title \"$(title)\", expected \"$1\""
+}
+
+# Pixels that differ between two images ("" if they cannot be compared).
+differ() { compare -metric AE "$1" "$2" null: 2>&1; }
+
+# Waits up to 10 s for the window to show EXPECTED.png exactly.
+wait_for_picture() {
+  local i d=
+  for i in $(seq 50); do
+    import -window "$wid" "$work/$case_name/window.png" 2>/dev/null &&
+      d=$(differ "$work/$case_name/window.png" "$1") && [ "$d" = 0 ] && return 0
+    sleep 0.2
+  done
+  fail "the window does not show $(basename "$1") ($d pixels differ)"
+}
+
+# The CPU the program takes over 5 s, in clock ticks, must be under 1% of a core.
+expect_idle() {
+  local hz before after
+  hz=$(getconf CLK_TCK)
+  sleep 0.5
+  before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  sleep 5
+  after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  [ $(( (after - before) * 100 )) -lt $(( 5 * hz )) ] ||
+    fail "waiting for a key took $((after - before)) ticks of $hz a second over 5 s"
+}
+
+maps_sdl() { grep -c 'libSDL2' "/proc/$1/maps"; }
+
+# The explorer at the monitor's shape, scale 1: 640 x 480 for its 640 x 240.
+start explorer-4-3 mandelbrot-explorer --display=window --scale 1 --screenshot shot.png
+[ "$(maps_sdl "$pid")" -gt 0 ] || fail "SDL2 is not in the window's process: the check below cannot see it"
+xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 640x480' || fail "window $(xdotool getwindowgeometry "$wid")"
+[ "$(title)" = mandelbrot-explorer ] || fail "title \"$(title)\""
+expect_idle  # at the banner's key wait
+keys "${answers[@]}"
+convert "$work/ref/mandelbrot-explorer.png" -sample '640x480!' "$work/ref/explorer-640x480.png"
+wait_for_picture "$work/ref/explorer-640x480.png"
+keys a b  # its two keys after the picture: it ends, the window stays
+wait_for_title "mandelbrot-explorer ended (status 0)"
+kill -0 "$pid" 2>/dev/null || fail "the window did not stay after the end"
+keys space
+expect_end 0
+[ "$(differ shot.png "$work/ref/mandelbrot-explorer.png")" = 0 ] || fail "--screenshot differs from headless"
+cmp -s out "$work/ref/mandelbrot-explorer.out" || fail "the console output to a file differs from headless"
+
+# Square pixels at scale 2: 1280 x 480 for 640 x 240; F12 into --capture-dir.
+mkdir -p "$work/shots"
+# The window follows the frame's shape while it keeps its first scale: the
+# console's 640 x 216 at power-up, then the 240-line mode.
+start explorer-square mandelbrot-explorer --display=window --aspect=square --scale 2 --capture-dir "$work/shots"
+xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 1280x432' || fail "window $(xdotool getwindowgeometry "$wid")"
+keys "${answers[@]}"
+convert "$work/ref/mandelbrot-explorer.png" -sample '200%' "$work/ref/explorer-x2.png"
+wait_for_picture "$work/ref/explorer-x2.png"
+xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 1280x480' || fail "window $(xdotool getwindowgeometry "$wid")"
+keys F12
+wait_for_title "mandelbrot-explorer - saved $work/shots/z100-0001.png"
+keys F12
+wait_for_title "mandelbrot-explorer - saved $work/shots/z100-0002.png"
+for n in 0001 0002; do
+  [ "$(differ "$work/shots/z100-$n.png" "$work/ref/mandelbrot-explorer.png")" = 0 ] || fail "z100-$n.png"
+done
+ls z100-*.png >/dev/null 2>&1 && fail "F12 wrote into the current folder, not --capture-dir"
+keys a b space
+expect_end 0
+
+# The stop key while the picture is drawn: status 1, and the window says so.
+start explorer-stop mandelbrot-explorer --display=window
+keys x Return Return Return
+xdotool key --delay 0 x z || fail "xdotool"
+wait_for_title "mandelbrot-explorer ended (status 1)"
+keys space
+expect_end 1
+
+# The direct build ends by itself; its window stays on the final picture until
+# a key. F12 numbers past a file that is there and never overwrites it.
+start direct mandelbrot-direct --display=window
+keys "${answers[@]}"
+wait_for_title "mandelbrot-direct ended (status 0)"
+convert "$work/ref/mandelbrot-direct.png" -sample '640x480!' "$work/ref/direct-640x480.png"
+wait_for_picture "$work/ref/direct-640x480.png"
+echo keep >z100-0002.png
+keys F12
+wait_for_title "mandelbrot-direct ended (status 0) - saved z100-0001.png"
+keys F12
+wait_for_title "mandelbrot-direct ended (status 0) - saved z100-0003.png"
+[ "$(cat z100-0002.png)" = keep ] || fail "z100-0002.png was overwritten"
+for n in 0001 0003; do
+  [ "$(differ "z100-$n.png" "$work/ref/mandelbrot-direct.png")" = 0 ] || fail "z100-$n.png"
+done
+expect_idle  # the ended window, waiting for its key
+# Resized, the frame fills the window at its shape, centred between black bars.
+xdotool windowmove --sync "$wid" 0 0 || fail "xdotool windowmove"
+for size in 1280x480 640x960 1280x960; do
+  xdotool windowsize --sync "$wid" "${size%x*}" "${size#*x}" || fail "xdotool windowsize"
+  picture=640x480
+  [ "$size" = 1280x960 ] && picture=1280x960
+  convert "$work/ref/mandelbrot-direct.png" -sample "$picture!" -background black -gravity center \
+    -extent "$size" "$work/ref/direct-in-$size.png"
+  wait_for_picture "$work/ref/direct-in-$size.png"
+done
+keys Return
+expect_end 0
+
+# Closing the window, or Ctrl-C in it: status 130 and no capture.
+start close mandelbrot-direct --display=window --screenshot shot.png
+"$close_window" "$wid" || fail "close_window"
+expect_end 130
+[ -e shot.png ] && fail "a capture was taken after the close"
+start ctrl-c mandelbrot-explorer --display=window --screenshot shot.png
+keys "${answers[@]}"
+wait_for_picture "$work/ref/explorer-640x480.png"
+keys ctrl+c
+expect_end 130
+[ "$(differ shot.png "$work/ref/mandelbrot-explorer.png")" = 0 ] ||
+  fail "the capture taken before Ctrl-C is not the whole picture"
+
+# auto, typed at a terminal on a desktop: the window (the terminal is a pty
+# of script's; the window is found by its title).
+case_name=auto
+mkdir -p "$work/$case_name" && cd "$work/$case_name" || fail "no folder"
+if command -v script >/dev/null 2>&1; then
+  script -qefc "'$bin/mandelbrot-direct'" /dev/null </dev/null >out 2>err &
+  pid=$!
+  pids+=("$pid")
+  wid=
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --name '^mandelbrot-direct$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "auto at a terminal opened no window"
+  xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+  keys "${answers[@]}"
+  wait_for_title "mandelbrot-direct ended (status 0)"
+  keys space
+  expect_end 0
+fi
+
+# No window to be had: one line naming the reason, status 3, nothing run.
+case_name=no-display
+mkdir -p "$work/$case_name" && cd "$work/$case_name" || fail "no folder"
+for display in "" ":$(( $(head -n 1 "$work/display") + 77 ))"; do
+  DISPLAY=$display "$bin/mandelbrot-direct" --display=window --screenshot shot.png </dev/null >out 2>err
+  got=$?
+  [ "$got" = 3 ] || fail "DISPLAY=$display: exit status $got, expected 3"
+  [ "$(wc -l <err)" = 1 ] && grep -q '^mandelbrot-direct: --display=window: ' err ||
+    fail "DISPLAY=$display: standard error: $(cat err)"
+  [ -s out ] && fail "DISPLAY=$display: the program ran"
+  [ -e shot.png ] && fail "DISPLAY=$display: a capture was taken"
+done
+# A program copied away from its window module.
+cp "$bin/mandelbrot-direct" "$work/$case_name/alone"
+"$work/$case_name/alone" --display=window </dev/null >out 2>err
+got=$?
+[ "$got" = 3 ] || fail "without the module: exit status $got, expected 3"
+[ "$(wc -l <err)" = 1 ] && grep -q '^mandelbrot-direct: --display=window: .*z100-window\.so' err ||
+  fail "without the module: standard error: $(cat err)"
+[ -s out ] && fail "without the module: the program ran"
+# auto, with nothing to open: as before, headless with the keys from the pipe.
+printf 'x\n\n\nx' | "$bin/mandelbrot-direct" --display=none >none.out 2>&1 || fail "headless from a pipe"
+printf 'x\n\n\nx' | DISPLAY= "$bin/mandelbrot-direct" >out 2>err || fail "auto without a display"
+cmp -s out none.out || fail "auto without a display: not as headless"
+
+# Without a window SDL2 is never loaded: --display=none, and auto with its
+# keys from a pipe, each seen while it waits for a key.
+case_name=no-sdl
+for display in --display=none --display=auto; do
+  "$bin/mandelbrot-direct" "$display" < <(sleep 2) >/dev/null 2>&1 &
+  p=$!
+  pids+=("$p")
+  sleep 0.5
+  kill -0 "$p" 2>/dev/null || fail "$display: ended before it could be looked at"
+  [ "$(maps_sdl "$p")" = 0 ] || fail "$display loaded SDL2"
+  wait "$p" || fail "$display: status $?"
+done
+
+echo "window_test: all cases passed"
