@@ -1,8 +1,9 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -42,6 +43,18 @@ constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kDelete = 0x7F;
 constexpr uint8_t kExtended = 0x00;  // a typed 0 comes before an extended key's scan code
+constexpr uint8_t kEscape = 0x1B;
+
+// Takes the echo of the character that ends a typed line back off the
+// screen: the cursor returns to `column`, where its echo began (a TAB may
+// have moved it several columns), and a printable character is blanked.
+void unecho(Machine& m, int column, bool blank) {
+  std::string back(std::size_t(std::max(m.console.column() - column, 0)), '\b');
+  if (blank) back += ' ';
+  console_out(back);
+  // A blank on column 80 leaves the cursor there (no wrap): no step back then.
+  if (blank && m.console.column() > column) console_out("\b");
+}
 }  // namespace
 
 bool rt_read_line(char* buf, std::size_t size) {
@@ -49,6 +62,8 @@ bool rt_read_line(char* buf, std::size_t size) {
   m.before_key_wait();
   const std::size_t limit = size == 0 ? 0 : std::min(size - 1, kLineMax);
   std::size_t len = 0;
+  // The console column where each typed character's echo began.
+  std::array<uint8_t, kLineMax> echoed_at{};
   bool any = false;
   for (;;) {
     const Key k = m.keyboard.read();
@@ -75,8 +90,15 @@ bool rt_read_line(char* buf, std::size_t size) {
     if (k.byte == kBackspace || k.byte == kDelete) {
       if (len > 0) {
         --len;
-        console_out("\b \b");
+        unecho(m, echoed_at[len], buf[len] != '\t');
       }
+      continue;
+    }
+    if (k.byte == kEscape) {
+      // The line so far is cancelled: a backslash marks it, and input begins
+      // again, empty, on a new line.
+      console_out("\\\r\n");
+      len = 0;
       continue;
     }
     if (k.byte < 0x20 && k.byte != '\t') continue;  // other control keys do nothing
@@ -84,6 +106,7 @@ bool rt_read_line(char* buf, std::size_t size) {
       console_out(std::string_view("\a", 1));  // the line is full
       continue;
     }
+    echoed_at[len] = uint8_t(m.console.column());
     buf[len++] = char(k.byte);
     console_out(std::string_view(reinterpret_cast<const char*>(&k.byte), 1));
   }
