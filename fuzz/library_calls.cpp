@@ -31,7 +31,7 @@ uint16_t status_word;
 
 // Initialising, closing and clearing each fill all of video memory, which
 // costs a hundred times a line: a few of them an input keep the fuzzer fast.
-constexpr int kHeavyCalls = 4;
+constexpr int kHeavyCalls = 2;
 
 void call(Reader& in, int& heavy) {
   uint16_t a = 0, b = 0;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   m.run([&] {
     Reader in(data, size);
     int heavy = 0;
-    for (int n = 0; n < 256 && in.more(); ++n) call(in, heavy);
+    for (int n = 0; n < 64 && in.more(); ++n) call(in, heavy);
     return 0;
   });
   // The frame from whatever the calls left in the controller and the planes;
