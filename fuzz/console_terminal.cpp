@@ -1,6 +1,7 @@
 // The console and the terminal translator fed the same bytes, in the same
 // pieces: both must follow the cursor and line 25 alike, and the translator
 // must never pass a byte on that the user's terminal could act on unasked.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,14 +20,19 @@ struct Screens {
   platform::Console console{video, crtc};
 };
 
-// Bytes the translator may write: printable text, ESC starting its own
-// sequences, and the few controls it uses on purpose.
+// Bytes the translator may write: printable text, the few controls it uses
+// on purpose, and its own sequences (ESC 7, ESC 8 and CSI with numbers), so
+// no console byte can make up any other terminal command.
 bool terminal_safe(std::string_view out) {
-  for (const char c : out) {
-    const auto b = uint8_t(c);
-    if (b >= 0x20 && b <= 0x7E) continue;
-    if (b == 0x1B || b == '\r' || b == '\n' || b == '\b' || b == '\a') continue;
-    return false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = uint8_t(out[i]);
+    if ((b >= 0x20 && b <= 0x7E) || b == '\r' || b == '\n' || b == '\b' || b == '\a') continue;
+    if (b != 0x1B || ++i == out.size()) return false;
+    if (out[i] == '7' || out[i] == '8') continue;
+    if (out[i] != '[') return false;
+    while (++i < out.size() && (std::isdigit(uint8_t(out[i])) || out[i] == ';' || out[i] == '?')) {
+    }
+    if (i == out.size() || !std::isalpha(uint8_t(out[i]))) return false;
   }
   return true;
 }
