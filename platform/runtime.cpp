@@ -45,10 +45,12 @@ constexpr uint8_t kDelete = 0x7F;
 constexpr uint8_t kExtended = 0x00;  // a typed 0 comes before an extended key's scan code
 constexpr uint8_t kEscape = 0x1B;
 
-// Takes the echo of the character that ends a typed line back off the
-// screen: the cursor returns to `column`, where its echo began (a TAB may
-// have moved it several columns), and a printable character is blanked.
+// Takes the echo of the last character of a typed line back off the screen:
+// the cursor returns to `column`, where its echo began (a TAB may have moved
+// it several columns), and a printable character is blanked. Column 0: the
+// character came redirected and was never echoed.
 void unecho(Machine& m, int column, bool blank) {
+  if (column == 0) return;
   std::string back(std::size_t(std::max(m.console.column() - column, 0)), '\b');
   if (blank) back += ' ';
   console_out(back);
@@ -62,7 +64,7 @@ bool rt_read_line(char* buf, std::size_t size) {
   m.before_key_wait();
   const std::size_t limit = size == 0 ? 0 : std::min(size - 1, kLineMax);
   std::size_t len = 0;
-  // The console column where each typed character's echo began.
+  // The console column where each character's echo began; 0 for none.
   std::array<uint8_t, kLineMax> echoed_at{};
   bool any = false;
   for (;;) {
@@ -76,7 +78,10 @@ bool rt_read_line(char* buf, std::size_t size) {
         m.keyboard.drop_line_feed();
         break;
       }
-      if (len < limit) buf[len++] = char(k.byte);
+      if (len < limit) {
+        echoed_at[len] = 0;
+        buf[len++] = char(k.byte);
+      }
       continue;
     }
     if (k.byte == kEnter) {

@@ -104,5 +104,36 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"redirected input is not edited", "", "", "ab\x1b\bc\n", "ab\x1b\bc", "", 1},
         EditCase{"typed, cancelled, then redirected", "", "x\\e", "y\n", "y", "x\\\r\n", 1}));
 
+// Typed keys after redirected ones on one line (a key source that mixes
+// them): backspace takes a redirected character out of the line but has no
+// echo of it to take back.
+TEST(LineInput, BackspaceOverARedirectedCharacterEchoesNothing) {
+  class Mixed : public KeySource {
+   public:
+    bool poll(std::vector<Key>& out) override { return wait(out); }
+    bool wait(std::vector<Key>& out) override {
+      if (sent_) return false;
+      sent_ = true;
+      out.insert(out.end(), {{'a', true}, {'b', false}, {'\b', true}, {'c', true}});
+      return true;
+    }
+
+   private:
+    bool sent_ = false;
+  } keys;
+  testing_support::RecordingScreen screen;
+  Machine m({}, &keys, &screen);
+  std::string text;
+  m.run([&] {
+    console_out("Enter X");
+    char buf[30];
+    rt_read_line(buf, sizeof buf);
+    text = buf;
+    return 0;
+  });
+  EXPECT_EQ(text, "ac");
+  EXPECT_EQ(screen.text, "Enter Xac");
+}
+
 }  // namespace
 }  // namespace platform
