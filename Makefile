@@ -1,7 +1,7 @@
 # Top-level entry points: every target installs what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench web serve-web clean
+.PHONY: all deps build run test bench fuzz web serve-web clean
 
 all: build
 
@@ -38,5 +38,14 @@ bench: build
 	build/bench/bench-window
 	scripts/time-programs
 
+# The fuzz harnesses (clang, ASan + UBSan, in build-fuzz), each run for
+# FUZZ_SECONDS after its seed corpus; FUZZ_JOBS of them side by side.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
+	FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-debug build-web
+	rm -rf build build-debug build-fuzz build-web

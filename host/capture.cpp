@@ -1,11 +1,17 @@
 #include "host/capture.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/machine.h"
@@ -13,88 +19,255 @@
 namespace host {
 
 namespace {
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool open_for_writing(const std::string& path, File& f, std::string& error) {
-  f.reset(std::fopen(path.c_str(), "wb"));
-  if (!f) error = "cannot write " + path + ": " + std::strerror(errno);
-  return bool(f);
+std::string cannot_write(const std::string& path, const std::string& reason) {
+  return "cannot write " + path + ": " + reason;
 }
 
-bool close_checked(File& f, const std::string& path, std::string& error) {
-  const bool ok = std::fflush(f.get()) == 0 && !std::ferror(f.get());
-  if (std::fclose(f.release()) != 0 || !ok) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+// While a capture is written, a file-size limit makes the write fail with
+// EFBIG, reported like any other failed write, instead of ending the process.
+class NoSizeSignal {
+ public:
+  NoSizeSignal() {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &saved_);
+  }
+  ~NoSizeSignal() { ::sigaction(SIGXFSZ, &saved_, nullptr); }
+  NoSizeSignal(const NoSizeSignal&) = delete;
+  NoSizeSignal& operator=(const NoSizeSignal&) = delete;
+
+ private:
+  struct sigaction saved_{};
+};
+
+// A capture on its way to the disk. A regular file (or a name not yet taken)
+// is written to a temporary file in the same folder and renamed over the
+// target only once complete, so a full disk or a file-size limit leaves the
+// old file as it was and no partial one. A device, pipe or socket named as the
+// target is written as it stands: there is nothing to replace.
+class CaptureFile {
+ public:
+  explicit CaptureFile(const std::string& path) : path_(path) {}
+  CaptureFile(const CaptureFile&) = delete;
+  CaptureFile& operator=(const CaptureFile&) = delete;
+  ~CaptureFile() { discard(); }
+
+  bool open(std::string& error) {
+    struct stat st{};
+    const bool exists = ::stat(path_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return open_in_place(error);
+    // Through a symbolic link the file it names is replaced, and the link kept.
+    target_ = path_;
+    if (exists) {
+      char resolved[PATH_MAX];
+      if (::realpath(path_.c_str(), resolved)) target_ = resolved;
+    }
+    const std::size_t slash = target_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    std::string temp = dir + "." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+      // A folder that takes no new files may still hold a file that may be
+      // overwritten: that one is written in place, as before.
+      if (errno == EACCES && exists && ::access(path_.c_str(), W_OK) == 0) return open_in_place(error);
+      error = cannot_write(path_, std::strerror(errno));
+      return false;
+    }
+    temp_ = temp;
+    // The permissions a new file gets, or those of the file it replaces.
+    mode_t mode;
+    if (exists) {
+      mode = st.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+      error = cannot_write(path_, std::strerror(errno));
+      ::close(fd);
+      return false;
+    }
+    return true;
+  }
+
+  std::FILE* get() const { return file_; }
+
+  // Flushes and closes the file and puts it in place. False with a message.
+  bool commit(std::string& error) {
+    std::FILE* f = file_;
+    file_ = nullptr;
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    int reason = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+      ok = false;
+      reason = errno;
+    }
+    if (!ok) {
+      error = cannot_write(path_, std::strerror(reason != 0 ? reason : EIO));
+      return false;
+    }
+    if (!temp_.empty()) {
+      if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error = cannot_write(path_, std::strerror(errno));
+        return false;
+      }
+      temp_.clear();
+    }
+    return true;
+  }
+
+ private:
+  bool open_in_place(std::string& error) {
+    file_ = std::fopen(path_.c_str(), "wb");
+    if (!file_) error = cannot_write(path_, std::strerror(errno));
+    return file_ != nullptr;
+  }
+
+  void discard() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+
+  NoSizeSignal no_size_signal_;
+  const std::string path_;
+  std::string target_;  // the file the temporary one replaces
+  std::string temp_;    // empty when writing in place or once renamed
+  std::FILE* file_ = nullptr;
+};
+
+// What libpng reports goes here instead of to standard error: the system's
+// reason when a write failed, else libpng's own message.
+struct PngSink {
+  std::FILE* file;
+  int write_errno = 0;
+  char message[128] = {};
+};
+
+void png_failed(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->message, sizeof sink->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void png_warned(png_structp, png_const_charp) {}  // nothing a user could act on
+
+void png_write_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, sink->file) != length) {
+    sink->write_errno = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+void png_flush_bytes(png_structp) {}  // the file is flushed once, when complete
+
+// Encodes `rows` (packed palette indices, `depth` bits each) to sink->file.
+// Plain data only from here on: libpng leaves by longjmp on failure.
+bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const png_color* colours,
+                int colour_count, const std::vector<png_bytep>& rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_failed, png_warned);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(sink.message, sizeof sink.message, "out of memory");
     return false;
   }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &sink, png_write_bytes, png_flush_bytes);
+  png_set_IHDR(png, info, frame.width, frame.height, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, colours, colour_count);
+  // pHYs gives pixels per unit on each axis: a pixel aspect of x:y (width:height)
+  // is y pixels per unit across and x per unit down.
+  png_set_pHYs(png, info, frame.aspect_y, frame.aspect_x, PNG_RESOLUTION_UNKNOWN);
+  // Palette pictures of large plain areas: no filter and run-length matching
+  // encode a 640 x 480 frame in about half the time of the defaults (over 15
+  // times faster than 8-bit RGB did), and smaller than the fastest level.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_strategy(png, Z_RLE);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return true;
 }
+
 }  // namespace
 
 bool write_png(const platform::Frame& frame, const std::string& path, std::string& error) {
   if (frame.width == 0 || frame.height == 0) {
-    error = "cannot write " + path + ": the display shows no lines";
+    error = cannot_write(path, "the display shows no lines");
     return false;
   }
-  File f;
-  if (!open_for_writing(path, f, error)) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    error = "cannot write " + path + ": out of memory";
+  if (frame.palette.empty() || frame.palette.size() > 256) {
+    error = cannot_write(path, "the display has no palette of at most 256 colours");
     return false;
   }
-  std::vector<uint8_t> row(std::size_t(frame.width) * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot write " + path + ": PNG encoding failed";
-    return false;
-  }
-  png_init_io(png, f.get());
-  png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // pHYs gives pixels per unit on each axis: a pixel aspect of x:y (width:height)
-  // is y pixels per unit across and x per unit down.
-  png_set_pHYs(png, info, frame.aspect_y, frame.aspect_x, PNG_RESOLUTION_UNKNOWN);
-  png_write_info(png, info);
+  // Up to 16 colours: two pixels a byte, the left one in the high nibble.
+  const int depth = frame.palette.size() <= 16 ? 4 : 8;
+  const std::size_t stride = depth == 4 ? (std::size_t(frame.width) + 1) / 2 : frame.width;
+  std::vector<uint8_t> packed(stride * frame.height);
+  std::vector<png_bytep> rows(frame.height);
   for (unsigned y = 0; y < frame.height; ++y) {
     const uint8_t* src = &frame.index[std::size_t(y) * frame.width];
-    for (unsigned x = 0; x < frame.width; ++x) {
-      std::memcpy(&row[std::size_t(x) * 3], frame.palette[src[x]].data(), 3);
+    uint8_t* dst = &packed[std::size_t(y) * stride];
+    rows[y] = dst;
+    if (depth == 8) {
+      std::memcpy(dst, src, frame.width);
+      continue;
     }
-    png_write_row(png, row.data());
+    unsigned x = 0;
+    for (; x + 1 < frame.width; x += 2) *dst++ = uint8_t(src[x] << 4 | (src[x + 1] & 0x0F));
+    if (x < frame.width) *dst = uint8_t(src[x] << 4);
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return close_checked(f, path, error);
+  std::vector<png_color> colours(frame.palette.size());
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    colours[i] = {frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
+
+  CaptureFile file(path);
+  if (!file.open(error)) return false;
+  PngSink sink{file.get()};
+  if (!encode_png(sink, frame, depth, colours.data(), int(colours.size()), rows)) {
+    error = cannot_write(path, sink.write_errno != 0 ? std::strerror(sink.write_errno)
+                                                     : std::string("PNG encoding failed: ") + sink.message);
+    return false;
+  }
+  return file.commit(error);
 }
 
 bool write_dump(const platform::Video& video, const std::string& path, std::string& error) {
-  File f;
-  if (!open_for_writing(path, f, error)) return false;
+  CaptureFile file(path);
+  if (!file.open(error)) return false;
   for (const platform::Plane p : {platform::kBlue, platform::kRed, platform::kGreen}) {
     const auto& plane = video.plane(p);
-    if (std::fwrite(plane.data(), 1, plane.size(), f.get()) != plane.size()) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
+    if (std::fwrite(plane.data(), 1, plane.size(), file.get()) != plane.size()) {
+      error = cannot_write(path, std::strerror(errno));
       return false;
     }
   }
-  return close_checked(f, path, error);
+  return file.commit(error);
 }
 
 bool write_dump(const platform::Machine& m, const std::string& path, std::string& error) {
   const std::vector<uint8_t> memory = platform::shown_memory(m);
-  File f;
-  if (!open_for_writing(path, f, error)) return false;
-  if (std::fwrite(memory.data(), 1, memory.size(), f.get()) != memory.size()) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  CaptureFile file(path);
+  if (!file.open(error)) return false;
+  if (std::fwrite(memory.data(), 1, memory.size(), file.get()) != memory.size()) {
+    error = cannot_write(path, std::strerror(errno));
     return false;
   }
-  return close_checked(f, path, error);
+  return file.commit(error);
 }
 
 }  // namespace host

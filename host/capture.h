@@ -7,8 +7,13 @@
 
 namespace host {
 
-// Writes the frame at its native resolution, 8-bit RGB, with a pHYs chunk
-// giving the pixel aspect. False with a message on failure.
+// Each capture replaces its file only once it is complete: on failure the old
+// file is left as it was. A failure gives one line naming the file and the
+// reason, as "cannot write FILE: REASON".
+
+// Writes the frame at its native resolution as a palette PNG (4 bits a pixel
+// for up to 16 colours, else 8) with a pHYs chunk giving the pixel aspect.
+// False with a message on failure.
 bool write_png(const platform::Frame& frame, const std::string& path, std::string& error);
 
 // Writes the planes C000h, D000h, E000h, 65,536 bytes each, in that order.

@@ -2,6 +2,7 @@
 // raw, as a DOS program redirected to a file would write them; keys come from
 // standard input as redirected input.
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +16,27 @@ namespace {
 
 class NoneFrontEnd final : public FrontEnd {
  public:
-  bool start(std::string&) override { return true; }
-  void stop() override {}
+  // Output that cannot be written (a reader that went away, a full disk, a
+  // file-size limit) must not end the run unannounced: the signals those
+  // raise are ignored, so the write fails, the run goes on to its captures
+  // and ends reporting the failure.
+  bool start(std::string&) override {
+    if (!started_) {
+      struct sigaction ignore{};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      ::sigaction(SIGPIPE, &ignore, &saved_pipe_);
+      ::sigaction(SIGXFSZ, &ignore, &saved_size_);
+      started_ = true;
+    }
+    return true;
+  }
+  void stop() override {
+    if (!started_) return;
+    ::sigaction(SIGPIPE, &saved_pipe_, nullptr);
+    ::sigaction(SIGXFSZ, &saved_size_, nullptr);
+    started_ = false;
+  }
 
   bool poll(std::vector<platform::Key>& out) override { return read_input(out, 0); }
   bool wait(std::vector<platform::Key>& out) override {
@@ -56,6 +76,8 @@ class NoneFrontEnd final : public FrontEnd {
   }
   bool ended_ = false;
   bool failed_ = false;
+  bool started_ = false;
+  struct sigaction saved_pipe_{}, saved_size_{};
 };
 
 }  // namespace

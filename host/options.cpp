@@ -1,6 +1,9 @@
 #include "host/options.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -45,6 +48,23 @@ bool whole_number(std::string_view s, T low, T high, T& out) {
   if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || v < low || v > high) return false;
   out = v;
   return true;
+}
+
+// True when two names reach one file: the same file where both exist, else
+// the same absolute path once ".", ".." and the links on the way are resolved.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  namespace fs = std::filesystem;
+  const auto resolved = [](const std::string& name) {
+    std::error_code ec;
+    fs::path p = fs::absolute(name, ec);
+    if (ec) return fs::path(name).lexically_normal();
+    const fs::path canonical = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : canonical;
+  };
+  return resolved(a) == resolved(b);
 }
 
 }  // namespace
@@ -145,6 +165,11 @@ ParseResult parse_options(int argc, char** argv, Options& out, std::string& erro
       error = "unknown option '" + std::string(arg) + "' (see --help)";
       return ParseResult::kError;
     }
+  }
+  // Both captures in one file would leave only the last one written.
+  if (!out.screenshot.empty() && !out.dump.empty() && same_file(out.screenshot, out.dump)) {
+    error = "--screenshot and --dump-video name the same file '" + out.dump + "'";
+    return ParseResult::kError;
   }
   return ParseResult::kRun;
 }

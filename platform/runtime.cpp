@@ -1,8 +1,9 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -42,6 +43,20 @@ constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kDelete = 0x7F;
 constexpr uint8_t kExtended = 0x00;  // a typed 0 comes before an extended key's scan code
+constexpr uint8_t kEscape = 0x1B;
+
+// Takes the echo of the last character of a typed line back off the screen:
+// the cursor returns to `column`, where its echo began (a TAB may have moved
+// it several columns), and a printable character is blanked. Column 0: the
+// character came redirected and was never echoed.
+void unecho(Machine& m, int column, bool blank) {
+  if (column == 0) return;
+  std::string back(std::size_t(std::max(m.console.column() - column, 0)), '\b');
+  if (blank) back += ' ';
+  console_out(back);
+  // A blank on column 80 leaves the cursor there (no wrap): no step back then.
+  if (blank && m.console.column() > column) console_out("\b");
+}
 }  // namespace
 
 bool rt_read_line(char* buf, std::size_t size) {
@@ -49,6 +64,8 @@ bool rt_read_line(char* buf, std::size_t size) {
   m.before_key_wait();
   const std::size_t limit = size == 0 ? 0 : std::min(size - 1, kLineMax);
   std::size_t len = 0;
+  // The console column where each character's echo began; 0 for none.
+  std::array<uint8_t, kLineMax> echoed_at{};
   bool any = false;
   for (;;) {
     const Key k = m.keyboard.read();
@@ -61,7 +78,10 @@ bool rt_read_line(char* buf, std::size_t size) {
         m.keyboard.drop_line_feed();
         break;
       }
-      if (len < limit) buf[len++] = char(k.byte);
+      if (len < limit) {
+        echoed_at[len] = 0;
+        buf[len++] = char(k.byte);
+      }
       continue;
     }
     if (k.byte == kEnter) {
@@ -75,8 +95,15 @@ bool rt_read_line(char* buf, std::size_t size) {
     if (k.byte == kBackspace || k.byte == kDelete) {
       if (len > 0) {
         --len;
-        console_out("\b \b");
+        unecho(m, echoed_at[len], buf[len] != '\t');
       }
+      continue;
+    }
+    if (k.byte == kEscape) {
+      // The line so far is cancelled: a backslash marks it, and input begins
+      // again, empty, on a new line.
+      console_out("\\\r\n");
+      len = 0;
       continue;
     }
     if (k.byte < 0x20 && k.byte != '\t') continue;  // other control keys do nothing
@@ -84,6 +111,7 @@ bool rt_read_line(char* buf, std::size_t size) {
       console_out(std::string_view("\a", 1));  // the line is full
       continue;
     }
+    echoed_at[len] = uint8_t(m.console.column());
     buf[len++] = char(k.byte);
     console_out(std::string_view(reinterpret_cast<const char*>(&k.byte), 1));
   }

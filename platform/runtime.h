@@ -15,8 +15,10 @@ inline constexpr std::size_t kLineMax = 133;
 
 // Reads one line from standard input into buf (at most size - 1 and at most
 // kLineMax characters, then a terminating zero); the line end is not stored.
-// Typed keys are echoed and editable (backspace); redirected input is not
-// echoed and ends at LF or CR LF. Characters past the limit are dropped up to
+// Typed keys are echoed and editable: Backspace (or DEL) takes back the last
+// character, a TAB back to the column where it began; Esc cancels the line so
+// far, echoing a backslash and starting again, empty, on a new line.
+// Redirected input is not echoed, not edited, and ends at LF or CR LF. Characters past the limit are dropped up to
 // the line end. Returns false at end of input with nothing read (buf empty).
 bool rt_read_line(char* buf, std::size_t size);
 

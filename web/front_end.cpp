@@ -17,9 +17,12 @@ namespace {
 EM_JS(int, page_take_keys, (uint8_t* buffer, int room), { return Module.page.takeKeys(buffer, room); });
 EM_JS(int, page_interrupted, (), { return Module.page.interrupted() ? 1 : 0; });
 EM_JS(double, page_pace, (), { return Module.page.pace(); });
+// The frame as RGBA for the canvas, and as palette indices with its palette
+// (three bytes a colour) for "save PNG", which writes a palette PNG as the
+// native screenshot does.
 EM_JS(void, page_present, (const uint8_t* rgba, unsigned width, unsigned height, unsigned aspect_x,
-                           unsigned aspect_y),
-      { Module.page.present(rgba, width, height, aspect_x, aspect_y); });
+                           unsigned aspect_y, const uint8_t* index, const uint8_t* palette, unsigned colours),
+      { Module.page.present(rgba, width, height, aspect_x, aspect_y, index, palette, colours); });
 // The console's cursor, which the display shows over the frame (it is not in
 // video memory): its cell's first pixel column and line, or no cursor (-1).
 EM_JS(void, page_cursor, (int x, int y, int lines), { Module.page.cursor(x, y, lines); });
@@ -147,7 +150,9 @@ class PageFrontEnd final : public host::FrontEnd {
       rgba_[p * 4 + 2] = c[2];
       rgba_[p * 4 + 3] = 255;
     }
-    page_present(rgba_.data(), frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y);
+    static_assert(sizeof(platform::Rgb) == 3, "the palette is passed as three bytes a colour");
+    page_present(rgba_.data(), frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
+                 frame_.index.data(), frame_.palette.front().data(), unsigned(frame_.palette.size()));
     show_cursor(m);
   }
 

@@ -94,7 +94,7 @@ const bridge = {
     }
     control.value = String(pace);
   },
-  present(address, width, height, aspectX, aspectY) {
+  present(address, width, height, aspectX, aspectY, indexAddress, paletteAddress, colours) {
     if (!image || image.width !== width || image.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -103,7 +103,12 @@ const bridge = {
     image.data.set(module.HEAPU8.subarray(address, address + width * height * 4));
     context.putImageData(image, 0, 0);
     canvas.style.aspectRatio = `${width * aspectX} / ${height * aspectY}`;
-    frame = { width, height, rgba: image.data, aspectX, aspectY };
+    const heap = module.HEAPU8;
+    frame = {
+      width, height, rgba: image.data, aspectX, aspectY,
+      index: heap.slice(indexAddress, indexAddress + width * height),
+      palette: heap.slice(paletteAddress, paletteAddress + colours * 3),
+    };
   },
   cursor(x, y, lines) {
     const mark = $("cursor");

@@ -1,5 +1,6 @@
 // The frame as a PNG file, written as the native --screenshot writes it: the
-// frame's own resolution, 8-bit RGB, no interlace, and a pHYs chunk giving the
+// frame's own resolution, its palette (4 bits a pixel for up to 16 colours, 8
+// above), no interlace, and a pHYs chunk giving the
 // pixel aspect (an aspect of x:y, width:height, is y pixels per unit across and
 // x per unit down, unit unknown). The image data is deflated by the browser.
 "use strict";
@@ -36,14 +37,16 @@ async function zlibDeflate(bytes) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-// frame: { width, height, rgba (4 bytes a pixel), aspectX, aspectY }.
+// frame: { width, height, index (a palette index a pixel), palette (3 bytes a
+// colour), aspectX, aspectY }.
 async function encodePng(frame) {
-  const { width, height, rgba } = frame;
+  const { width, height, index, palette } = frame;
+  const depth = palette.length / 3 <= 16 ? 4 : 8;
   const ihdr = new Uint8Array(13);
   const ihdrView = new DataView(ihdr.buffer);
   ihdrView.setUint32(0, width);
   ihdrView.setUint32(4, height);
-  ihdr.set([8, 2, 0, 0, 0], 8);  // 8 bits, RGB, deflate, adaptive filters, no interlace
+  ihdr.set([depth, 3, 0, 0, 0], 8);  // palette, deflate, adaptive filters, no interlace
 
   const phys = new Uint8Array(9);
   const physView = new DataView(phys.buffer);
@@ -51,20 +54,25 @@ async function encodePng(frame) {
   physView.setUint32(4, frame.aspectX);
   phys[8] = 0;  // unit unknown: the numbers give the aspect only
 
-  // Each row: filter type 0 (none), then its RGB bytes.
-  const raw = new Uint8Array(height * (1 + width * 3));
+  // Each row: filter type 0 (none), then its indices; at 4 bits two pixels a
+  // byte, the left one in the high nibble.
+  const stride = depth === 4 ? (width + 1) >> 1 : width;
+  const raw = new Uint8Array(height * (1 + stride));
   let o = 0;
   for (let y = 0; y < height; y++) {
     raw[o++] = 0;
-    for (let x = 0, p = y * width * 4; x < width; x++, p += 4) {
-      raw[o++] = rgba[p];
-      raw[o++] = rgba[p + 1];
-      raw[o++] = rgba[p + 2];
+    const row = index.subarray(y * width, (y + 1) * width);
+    if (depth === 8) {
+      raw.set(row, o);
+      o += width;
+      continue;
     }
+    for (let x = 0; x < width; x += 2) raw[o++] = (row[x] << 4) | (x + 1 < width ? row[x + 1] & 0x0f : 0);
   }
   const parts = [
     new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     pngChunk("IHDR", ihdr),
+    pngChunk("PLTE", palette),
     pngChunk("pHYs", phys),
     pngChunk("IDAT", await zlibDeflate(raw)),
     pngChunk("IEND", new Uint8Array(0)),

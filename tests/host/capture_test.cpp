@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "host/capture.h"
@@ -25,6 +34,88 @@ uint32_t be32(const std::string& s, std::size_t at) {
 
 std::string temp_path(const char* name) {
   return std::string("/tmp/z100-capture-") + std::to_string(getpid()) + "-" + name;
+}
+
+// A folder of its own for each test, removed afterwards.
+class Folder {
+ public:
+  Folder() {
+    char tmpl[] = "/tmp/z100-capture-XXXXXX";
+    if (const char* d = mkdtemp(tmpl)) dir_ = d;
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string file(const char* name) const { return (dir_ / name).string(); }
+  // The names of the files in the folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// A frame of `colours` colours whose pixels need no pattern to be told apart.
+platform::Frame noisy_frame(unsigned width, unsigned height, unsigned colours) {
+  platform::Frame f;
+  f.width = width;
+  f.height = height;
+  std::mt19937 random(width * 31 + height);
+  for (unsigned c = 0; c < colours; ++c)
+    f.palette.push_back({uint8_t(c * 37), uint8_t(255 - c * 11), uint8_t(c * 5 + 1)});
+  f.index.resize(std::size_t(width) * height);
+  for (auto& i : f.index) i = uint8_t(random() % colours);
+  return f;
+}
+
+// Decodes a PNG to 8-bit RGB with libpng's simplified reader.
+bool decode(const std::string& path, unsigned& width, unsigned& height, std::vector<uint8_t>& rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  width = image.width;
+  height = image.height;
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  const bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+TEST(Capture, PngIsAPaletteImageThatDecodesToTheFramesColours) {
+  // Odd widths end a 4-bit row on half a byte.
+  const struct {
+    unsigned width, height, colours;
+    int depth;
+  } cases[] = {{5, 3, 8, 4}, {640, 225, 8, 4}, {7, 2, 2, 4}, {9, 4, 16, 4}, {11, 5, 17, 8}, {640, 480, 256, 8}};
+  Folder dir;
+  for (const auto& c : cases) {
+    const platform::Frame frame = noisy_frame(c.width, c.height, c.colours);
+    const std::string path = dir.file("p.png");
+    std::string error;
+    ASSERT_TRUE(host::write_png(frame, path, error)) << error;
+    const std::string png = slurp(path);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(int(png[24]), c.depth) << c.colours << " colours";  // IHDR bit depth
+    EXPECT_EQ(int(png[25]), 3) << c.colours << " colours";        // colour type: palette
+    const std::size_t plte = png.find("PLTE");
+    ASSERT_NE(plte, std::string::npos);
+    EXPECT_EQ(be32(png, plte - 4), 3 * c.colours);
+    unsigned w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(decode(path, w, h, rgb));
+    ASSERT_EQ(w, c.width);
+    ASSERT_EQ(h, c.height);
+    for (std::size_t i = 0; i < frame.index.size(); ++i) {
+      const platform::Rgb& want = frame.rgb(i);
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), &rgb[i * 3])) << c.width << "x" << c.height << " pixel " << i;
+    }
+  }
 }
 
 TEST(Capture, PngHasTheFrameSizeAndThePixelAspect) {
@@ -83,6 +174,94 @@ TEST(Capture, UnwritablePathsAreReported) {
   EXPECT_FALSE(host::write_png(frame, "/nonexistent-dir/x.png", error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
   EXPECT_FALSE(host::write_dump(video, "/nonexistent-dir/x.bin", error));
+}
+
+// Runs `write` in a child process whose files may grow to at most 4,096
+// bytes; the child exits 0 when `write` reports failure with a message
+// naming `path` and the system's reason.
+int write_under_size_limit(const std::function<bool(std::string&)>& write, const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    const bool ok = write(error);
+    _exit(!ok && error == "cannot write " + path + ": File too large" ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(Capture, AFailedWriteLeavesTheOldFileAndNoOther) {
+  Folder dir;
+  const std::string png = dir.file("x.png"), dump = dir.file("x.bin");
+  std::ofstream(png) << "the good picture";
+  std::ofstream(dump) << "the good dump";
+  const platform::Frame frame = noisy_frame(640, 480, 8);  // well over 4,096 bytes as a PNG
+  platform::Video video;
+  video.reset();
+  EXPECT_EQ(write_under_size_limit([&](std::string& e) { return host::write_png(frame, png, e); }, png), 0);
+  EXPECT_EQ(write_under_size_limit([&](std::string& e) { return host::write_dump(video, dump, e); }, dump), 0);
+  EXPECT_TRUE(slurp(png) == "the good picture") << "the old picture was lost";
+  EXPECT_TRUE(slurp(dump) == "the good dump") << "the old dump was lost";
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"x.bin", "x.png"}));
+}
+
+TEST(Capture, ACompleteWriteReplacesTheFileItNamesKeepingItsModeAndLinks) {
+  Folder dir;
+  const std::string real = dir.file("real.bin"), link = dir.file("link.bin"), fresh = dir.file("new.bin");
+  std::ofstream(real) << "old";
+  chmod(real.c_str(), 0640);
+  std::filesystem::create_symlink("real.bin", link);
+  platform::Video video;
+  video.reset();
+  std::string error;
+  ASSERT_TRUE(host::write_dump(video, link, error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(slurp(real).size(), 3u * 65536);
+  struct stat st{};
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // A new file gets the permissions the umask allows.
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(host::write_dump(video, fresh, error)) << error;
+  umask(mask);
+  ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.bin", "new.bin", "real.bin"}));
+}
+
+// What a call writes to standard error.
+std::string stderr_of(const std::function<void()>& call) {
+  std::fflush(stderr);
+  char tmpl[] = "/tmp/z100-stderr-XXXXXX";
+  const int fd = mkstemp(tmpl);
+  const int saved = dup(2);
+  dup2(fd, 2);
+  call();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(fd);
+  const std::string text = slurp(tmpl);
+  std::remove(tmpl);
+  return text;
+}
+
+TEST(Capture, AFullDeviceIsOneMessageWithTheSystemsReason) {
+  // Large enough that the writes fail while encoding, not only at the end.
+  const platform::Frame frame = noisy_frame(640, 480, 8);
+  platform::Video video;
+  video.reset();
+  std::string png_error, dump_error;
+  const std::string printed = stderr_of([&] {
+    EXPECT_FALSE(host::write_png(frame, "/dev/full", png_error));
+    EXPECT_FALSE(host::write_dump(video, "/dev/full", dump_error));
+  });
+  EXPECT_EQ(png_error, "cannot write /dev/full: No space left on device");
+  EXPECT_EQ(dump_error, "cannot write /dev/full: No space left on device");
+  EXPECT_EQ(printed, "");
 }
 
 TEST(Frame, PortD8ChoosesThePlanesShown) {

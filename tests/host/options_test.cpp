@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,44 @@ TEST(Options, BadOptionsGiveOneLineOfError) {
     EXPECT_FALSE(error.empty()) << args[0];
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+TEST(Options, BothCapturesInOneFileAreRefused) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/z100-options-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  std::ofstream(dir / "x.png") << "x";
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("x.png", dir / "link.png");
+  fs::create_hard_link(dir / "x.png", dir / "hard.png");
+  const std::string d = dir.string(), cwd = fs::current_path().string();
+  const struct {
+    std::string screenshot, dump;
+    bool same;
+  } cases[] = {
+      {d + "/x.png", d + "/x.png", true},
+      {d + "/x.png", d + "/./sub/../x.png", true},
+      {d + "/x.png", d + "/link.png", true},     // a link to it
+      {d + "/x.png", d + "/hard.png", true},     // another name of it
+      {d + "/new.png", d + "//new.png", true},   // not there yet: the same path
+      {d + "/new.png", d + "/sub/../new.png", true},
+      {"z100-options-none.png", cwd + "/z100-options-none.png", true},
+      {d + "/x.png", d + "/sub/x.png", false},
+      {d + "/x.png", d + "/new.png", false},
+      {d + "/a.png", d + "/b.png", false},
+  };
+  for (const auto& c : cases) {
+    host::Options o;
+    std::string error;
+    const auto result = parse({"--screenshot", c.screenshot, "--dump-video=" + c.dump}, o, error);
+    if (c.same) {
+      EXPECT_EQ(result, host::ParseResult::kError) << c.screenshot << " and " << c.dump;
+      EXPECT_NE(error.find("same file"), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(result, host::ParseResult::kRun) << c.screenshot << " and " << c.dump << ": " << error;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
