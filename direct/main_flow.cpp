@@ -1,14 +1,14 @@
 #include "direct/main_flow.h"
 
-#include "direct/dialogue.h"
 #include "direct/video.h"
-#include "explorer/escape.h"
+#include "mandelbrot/dialogue.h"
+#include "mandelbrot/escape.h"
 #include "platform/runtime.h"
 
 namespace direct {
 
 int main_flow() {
-  using namespace explorer;
+  using namespace mandelbrot;
   clear_screen();
   enable_line_25();
   show_banner();

@@ -1,14 +1,15 @@
 #include "explorer/main_flow.h"
 
-#include "direct/dialogue.h"
-#include "explorer/escape.h"
 #include "gfxlib/gd.h"
+#include "mandelbrot/dialogue.h"
+#include "mandelbrot/escape.h"
 #include "platform/runtime.h"
 #include "world/start_display.h"
 #include "world/world.h"
 
 namespace explorer {
 
+using namespace mandelbrot;
 using world_display::wc_end;
 using world_display::wc_start;
 
@@ -16,10 +17,10 @@ int main_flow() {
   // Before graphics start: the library refuses the clear and the move, and the
   // console is left as it is.
   wc_reset();
-  direct::show_banner();
+  mandelbrot::show_banner();
   Parameters p;
-  direct::ask_parameters(p);
-  uint8_t last_key = direct::wait_to_continue();
+  mandelbrot::ask_parameters(p);
+  uint8_t last_key = mandelbrot::wait_to_continue();
 
   p.a_step = p.SIDE / kColumnDivisor;
   p.b_step = p.SIDE / kRowDivisor;
@@ -32,8 +33,8 @@ int main_flow() {
   // and row 0 are never painted.
   for (int16_t j = 1; j <= kLastRow; ++j) {
     for (int16_t i = 1; i <= kLastColumn; ++i) {
-      if (direct::key_waiting()) last_key = platform::rt_getch();
-      if (direct::is_stop_key(last_key)) {
+      if (mandelbrot::key_waiting()) last_key = platform::rt_getch();
+      if (mandelbrot::is_stop_key(last_key)) {
         wc_end();
         platform::rt_exit(kStopStatus);
       }

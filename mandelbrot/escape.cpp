@@ -1,6 +1,6 @@
-#include "explorer/escape.h"
+#include "mandelbrot/escape.h"
 
-namespace explorer {
+namespace mandelbrot {
 
 real plane_coordinate(int16_t n, real step, real corner) {
   const real x = real(n);
@@ -46,4 +46,4 @@ int16_t direct_colour_band(int16_t count) {
   return kNoColour;
 }
 
-}  // namespace explorer
+}  // namespace mandelbrot

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "explorer/escape.h"
+#include "mandelbrot/escape.h"
 
-namespace direct {
+namespace mandelbrot {
 
 // The banner, then one key, discarded whatever it is.
 void show_banner();
@@ -14,7 +14,7 @@ int16_t key_waiting();
 
 // Asks for ACORNER, BCORNER and SIDE in turn, each with its default, and
 // echoes each value as it then stands.
-void ask_parameters(explorer::Parameters& p);
+void ask_parameters(Parameters& p);
 
 // "depress any key to continue" and one key: the first last key.
 uint8_t wait_to_continue();
@@ -22,4 +22,4 @@ uint8_t wait_to_continue();
 // Z or z: the stop key.
 inline bool is_stop_key(uint8_t key) { return key == 'Z' || key == 'z'; }
 
-}  // namespace direct
+}  // namespace mandelbrot

@@ -2,7 +2,7 @@
 // and the library build's 639 x 239.
 #include <benchmark/benchmark.h>
 
-#include "explorer/escape.h"
+#include "mandelbrot/escape.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ void picture(benchmark::State& state, double row_divisor, int rows) {
     long sum = 0;
     for (int16_t j = 1; j <= rows; ++j)
       for (int16_t i = 1; i <= 639; ++i)
-        sum += explorer::escape_count(explorer::plane_coordinate(i, a_step, acorner),
-                                      explorer::plane_coordinate(j, b_step, bcorner));
+        sum += mandelbrot::escape_count(mandelbrot::plane_coordinate(i, a_step, acorner),
+                                      mandelbrot::plane_coordinate(j, b_step, bcorner));
     benchmark::DoNotOptimize(sum);
     iterations = sum;
   }

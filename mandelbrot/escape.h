@@ -6,7 +6,7 @@
 
 #include "platform/real.h"
 
-namespace explorer {
+namespace mandelbrot {
 
 using platform::real;
 
@@ -39,4 +39,4 @@ int16_t colour_band(int16_t count);
 inline constexpr int16_t kNoColour = -1;  // refused by the direct build's pixel writer
 int16_t direct_colour_band(int16_t count);
 
-}  // namespace explorer
+}  // namespace mandelbrot
