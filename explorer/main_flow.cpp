@@ -1,6 +1,7 @@
 #include "explorer/main_flow.h"
 
 #include "gfxlib/gd.h"
+#include "mandelbrot/counts_ahead.h"
 #include "mandelbrot/dialogue.h"
 #include "mandelbrot/escape.h"
 #include "platform/runtime.h"
@@ -24,6 +25,9 @@ int main_flow() {
 
   p.a_step = p.SIDE / kColumnDivisor;
   p.b_step = p.SIDE / kRowDivisor;
+  // Every count of the picture, computed ahead while graphics start; those
+  // not reached when the stop key ends the picture are discarded.
+  CountsAhead counts(p, kLastColumn, kLastRow);
 
   wc_start(kDisplay, kDisplayVariant);  // clears the screen to background 0
   wc_set_window(0.0, 640.0, 0.0, 240.0);
@@ -38,9 +42,9 @@ int main_flow() {
         wc_end();
         platform::rt_exit(kStopStatus);
       }
-      const real a = plane_coordinate(i, p.a_step, p.ACORNER);
-      const real b = plane_coordinate(j, p.b_step, p.BCORNER);
-      const int16_t count = escape_count(a, b);
+      // escape_count(plane_coordinate(i, a_step, ACORNER),
+      //              plane_coordinate(j, b_step, BCORNER))
+      const int16_t count = counts.at(i, j);
       wc_set_color(colour_band(count));
       gd_plot(i, j);
     }

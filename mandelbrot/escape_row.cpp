@@ -19,93 +19,55 @@ void escape_count_row_scalar(const real* a, int n, real b, int16_t* out) {
 namespace {
 
 constexpr int kWidth = 4;
-constexpr unsigned kAllLanes = (1u << kWidth) - 1;
 
-// All ones in the lanes whose bit is set in the index: 16 masks of 4 lanes.
-struct LaneMasks {
-  alignas(32) int64_t bits[1u << kWidth][kWidth];
-  constexpr LaneMasks() : bits{} {
-    for (unsigned m = 0; m <= kAllLanes; ++m)
-      for (int k = 0; k < kWidth; ++k) bits[m][k] = (m >> k) & 1 ? -1 : 0;
-  }
-};
-constexpr LaneMasks kLaneMasks;
-
-// Four points iterated side by side with the operations of escape_count, in
-// its order, lane by lane. A step squares each lane's current x and y (the
-// r2 test of the iterate just made, and the p and q of the next), then makes
-// the next iterate; x + x is 2.0 x exactly, overflow and NaN alike. A lane
-// whose iterate escapes, or whose count reaches the limit, has its count
-// stored and takes the next point of the row, from z = 0.
+// Four points iterated in lockstep with the operations of escape_count, in
+// its order, lane by lane. A step squares the current x and y (for the r2
+// test of the iterate just made, and as the p and q of the next), then makes
+// the next iterate; x + x is 2.0 x exactly, overflow and NaN alike. A lane's
+// count stops once its iterate escapes; its x and y run on unused until all
+// four have stopped or the count limit is reached.
 struct Lanes {
   __m256d a, x, y;
-  int iterate;        // steps this slot has made
-  int first_limit;    // the earliest step at which a lane reaches the count limit
-  unsigned idle;      // lanes with no point left to take
-  int index[kWidth];  // each lane's point
-  int start[kWidth];  // the step at which it was taken: its count is iterate - start
+  __m256i count;  // 64-bit counts
+  __m256i alive;  // all ones while the lane's count runs
+  int first;      // index of lane 0's point
+  int iterates;   // made so far, the count of every live lane
 };
 
-__attribute__((target("avx2"), always_inline)) inline __m256d lane_mask(unsigned lanes) {
-  return _mm256_load_pd(reinterpret_cast<const double*>(kLaneMasks.bits[lanes]));
-}
-
-// Gives each lane in `lanes` the next point, or makes it idle when none is left.
-__attribute__((target("avx2"), always_inline)) inline void take(Lanes& l, unsigned lanes, const real* a, int n,
-                                                                 int& next) {
+// The next four points of the row; lanes beyond its end start stopped.
+__attribute__((target("avx2"), always_inline)) inline void take(Lanes& l, const real* a, int n, int& next) {
   alignas(32) double lane_a[kWidth];
-  _mm256_store_pd(lane_a, l.a);
-  for (unsigned m = lanes; m; m &= m - 1) {
-    const int k = __builtin_ctz(m);
-    if (next < n) {
-      lane_a[k] = a[next];
-      l.index[k] = next++;
-      l.start[k] = l.iterate;
-    } else {
-      l.idle |= 1u << k;
-    }
+  alignas(32) int64_t alive[kWidth];
+  for (int k = 0; k < kWidth; ++k) {
+    const bool inside = next + k < n;
+    lane_a[k] = a[inside ? next + k : n - 1];
+    alive[k] = inside ? -1 : 0;
   }
   l.a = _mm256_load_pd(lane_a);
-  const __m256d fresh = lane_mask(lanes);
-  l.x = _mm256_andnot_pd(fresh, l.x);
-  l.y = _mm256_andnot_pd(fresh, l.y);
-  l.first_limit = INT32_MAX;
-  for (int k = 0; k < kWidth; ++k)
-    if (!(l.idle >> k & 1) && l.start[k] + kCountLimit < l.first_limit) l.first_limit = l.start[k] + kCountLimit;
+  l.alive = _mm256_load_si256(reinterpret_cast<const __m256i*>(alive));
+  l.x = l.y = _mm256_setzero_pd();
+  l.count = _mm256_setzero_si256();
+  l.first = next;
+  l.iterates = 0;
+  next += kWidth;
 }
 
-__attribute__((target("avx2"), always_inline)) inline void begin(Lanes& l, const real* a, int n, int& next) {
-  l.a = l.x = l.y = _mm256_setzero_pd();
-  l.iterate = 0;
-  l.idle = 0;
-  take(l, kAllLanes, a, n, next);
+__attribute__((target("avx2"), always_inline)) inline void store(const Lanes& l, int n, int16_t* out) {
+  alignas(32) int64_t counts[kWidth];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(counts), l.count);
+  for (int k = 0; k < kWidth && l.first + k < n; ++k) out[l.first + k] = int16_t(counts[k]);
 }
 
-// One step; false once every lane is idle.
-__attribute__((target("avx2"), always_inline)) inline bool step(Lanes& l, __m256d b, __m256d threshold,
-                                                                 const real* a, int n, int& next, int16_t* out) {
-  __m256d xx = _mm256_mul_pd(l.x, l.x);
-  __m256d yy = _mm256_mul_pd(l.y, l.y);
-  const __m256d r2 = _mm256_add_pd(xx, yy);
+// One step; true once every count of the four has stopped.
+__attribute__((target("avx2"), always_inline)) inline bool step(Lanes& l, __m256d b, __m256d threshold) {
+  if (l.iterates >= kCountLimit) return true;  // the limit comes before the escape test
+  const __m256d xx = _mm256_mul_pd(l.x, l.x);
+  const __m256d yy = _mm256_mul_pd(l.y, l.y);
   // Below 4.0 runs on; NaN compares false and so escapes, as in escape_count.
-  // A lane just taken has x = y = 0 and so runs on.
-  const unsigned below = unsigned(_mm256_movemask_pd(_mm256_cmp_pd(r2, threshold, _CMP_LT_OQ)));
-  unsigned stopped = ~below & ~l.idle & kAllLanes;
-  if (l.iterate >= l.first_limit) [[unlikely]] {
-    for (int k = 0; k < kWidth; ++k)
-      if (!(l.idle >> k & 1) && l.iterate - l.start[k] >= kCountLimit) stopped |= 1u << k;
-  }
-  if (stopped) [[unlikely]] {
-    for (unsigned m = stopped; m; m &= m - 1) {
-      const int k = __builtin_ctz(m);
-      out[l.index[k]] = int16_t(l.iterate - l.start[k]);
-    }
-    take(l, stopped, a, n, next);
-    if (l.idle == kAllLanes) return false;
-    const __m256d fresh = lane_mask(stopped);
-    xx = _mm256_andnot_pd(fresh, xx);
-    yy = _mm256_andnot_pd(fresh, yy);
-  }
+  // Before the first iterate x = y = 0, which runs on.
+  const __m256d r2 = _mm256_add_pd(xx, yy);
+  l.alive = _mm256_and_si256(l.alive, _mm256_castpd_si256(_mm256_cmp_pd(r2, threshold, _CMP_LT_OQ)));
+  if (_mm256_testz_si256(l.alive, l.alive)) return true;
   const __m256d d = _mm256_sub_pd(xx, yy);
   const __m256d xt = _mm256_add_pd(d, l.a);
   const __m256d s = _mm256_add_pd(l.x, l.x);
@@ -113,28 +75,45 @@ __attribute__((target("avx2"), always_inline)) inline bool step(Lanes& l, __m256
   const __m256d yt = _mm256_add_pd(t, b);
   l.x = xt;
   l.y = yt;
-  ++l.iterate;
-  return true;
+  l.count = _mm256_sub_epi64(l.count, l.alive);  // live lanes: +1
+  ++l.iterates;
+  return false;
 }
 
 }  // namespace
 
 // Three independent slots of four lanes in flight hide the latency of one
-// step's chain of operations.
+// step's chain of operations; a slot whose counts have all stopped stores
+// them and takes the next four points.
 __attribute__((target("avx2"))) void escape_count_row_vector(const real* a, int n, real b, int16_t* out) {
   if (n <= 0) return;
   const __m256d vb = _mm256_set1_pd(b);
   const __m256d threshold = _mm256_set1_pd(kEscapeThreshold);
   Lanes s0, s1, s2;
   int next = 0;
-  begin(s0, a, n, next);
-  begin(s1, a, n, next);
-  begin(s2, a, n, next);
-  bool r0 = s0.idle != kAllLanes, r1 = s1.idle != kAllLanes, r2 = s2.idle != kAllLanes;
+  take(s0, a, n, next);
+  bool r0 = true, r1 = next < n, r2 = false;
+  if (r1) take(s1, a, n, next);
+  r2 = next < n;
+  if (r2) take(s2, a, n, next);
   while (r0 | r1 | r2) {
-    if (r0) r0 = step(s0, vb, threshold, a, n, next, out);
-    if (r1) r1 = step(s1, vb, threshold, a, n, next, out);
-    if (r2) r2 = step(s2, vb, threshold, a, n, next, out);
+    const bool d0 = r0 && step(s0, vb, threshold);
+    const bool d1 = r1 && step(s1, vb, threshold);
+    const bool d2 = r2 && step(s2, vb, threshold);
+    if (d0 | d1 | d2) [[unlikely]] {
+      if (d0) {
+        store(s0, n, out);
+        if ((r0 = next < n)) take(s0, a, n, next);
+      }
+      if (d1) {
+        store(s1, n, out);
+        if ((r1 = next < n)) take(s1, a, n, next);
+      }
+      if (d2) {
+        store(s2, n, out);
+        if ((r2 = next < n)) take(s2, a, n, next);
+      }
+    }
   }
 }
 
