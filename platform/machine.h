@@ -34,6 +34,7 @@ struct DosDate {
 struct MachineConfig {
   std::vector<ScriptItem> keys;        // typed before any host input
   std::optional<DosTime> frozen_time;  // the clock stands still at this time
+  uint32_t pace = 0;                   // input-status answers a second at most; 0: no limit
 };
 
 // Thrown by dos_exit to end the main flow from any depth; caught by Machine::run.
