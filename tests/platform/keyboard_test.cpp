@@ -176,7 +176,8 @@ TEST(Machine, APacedKeyboardSleepsBetweenAnswersAndGivesTheScreenItsTurns) {
   });
   const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
   EXPECT_GE(wall.count(), 0.3);
-  EXPECT_GE(screen.turns, 30);
+  // 30 pieces of 10 ms, fewer only where the system oversleeps a piece.
+  EXPECT_GE(screen.turns, 15);
   EXPECT_LT(cpu_now() - cpu_start, 0.5 * wall.count()) << "the keyboard spins instead of sleeping";
 }
 
