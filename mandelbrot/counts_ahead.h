@@ -7,7 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
+#include <pthread.h>
+
 #include <vector>
 
 #include "mandelbrot/escape.h"
@@ -17,8 +18,10 @@ namespace mandelbrot {
 class CountsAhead {
  public:
   // The picture of columns 1..columns and rows 1..rows, with the steps and
-  // corner of p. The workers start at once; with none, each row is counted on
-  // the caller's thread when first asked for.
+  // corner of p. The workers start when the first count is asked for (a
+  // picture stopped before its first point costs nothing); the caller counts
+  // the rows nobody has taken yet when it needs them, so with no workers every
+  // row is counted on the caller's thread.
   CountsAhead(const Parameters& p, int16_t columns, int16_t rows, unsigned workers = default_workers());
   CountsAhead(const CountsAhead&) = delete;
   CountsAhead& operator=(const CountsAhead&) = delete;
@@ -38,10 +41,13 @@ class CountsAhead {
 
   // A few workers, never more than the processors beside the caller's.
   static unsigned default_workers();
+  // Started so far.
   unsigned workers() const { return unsigned(workers_.size()); }
 
  private:
+  void start_workers();
   void work();
+  static void* start_worker(void* self);
   void count_row(int row);
   void wait_for_row(int row);
 
@@ -52,7 +58,12 @@ class CountsAhead {
   std::unique_ptr<std::atomic<uint32_t>[]> ready_;  // per row: 1 once counted
   std::atomic<int> next_row_{0};
   std::atomic<bool> stop_{false};
-  std::vector<std::thread> workers_;
+  // Plain threads: a worker allocates nothing, so none sets up an allocator
+  // arena of its own (a set of system calls that all workers would queue on
+  // at once, a millisecond or more at the start of every picture).
+  std::vector<pthread_t> workers_;
+  unsigned workers_wanted_ = 0;
+  bool started_ = false;
   int known_ready_ = -1;  // the caller's last row seen counted
 };
 
