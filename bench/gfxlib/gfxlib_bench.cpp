@@ -1,5 +1,6 @@
 // Cost per pixel of gd_plot and gd_line_to on the Z-100 in 640 x 240, on the
-// emulated machine.
+// emulated machine, in every write mode (1, 2, 4 and 5 with the solid style
+// and pattern of initialisation, 6 to 8 drawing nothing).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -39,7 +40,7 @@ void BM_Plot(benchmark::State& state) {
   });
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Plot)->Arg(0)->Arg(3)->ArgName("mode");
+BENCHMARK(BM_Plot)->DenseRange(0, 8)->ArgName("mode");
 
 // Alternating long lines: horizontal, diagonal (x-major with a minor step at
 // every other pixel) and vertical. Items are pixels drawn.
@@ -58,7 +59,7 @@ void BM_LineTo(benchmark::State& state) {
   });
   state.SetItemsProcessed(pixels);
 }
-BENCHMARK(BM_LineTo)->Arg(0)->Arg(3)->ArgName("mode");
+BENCHMARK(BM_LineTo)->DenseRange(0, 8)->ArgName("mode");
 
 }  // namespace
 
