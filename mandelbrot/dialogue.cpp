@@ -46,8 +46,6 @@ void show_banner() {
   platform::rt_getch();
 }
 
-int16_t key_waiting() { return int16_t(int8_t(platform::dos_input_status())); }
-
 void ask_parameters(Parameters& p) {
   p.ACORNER = ask("Enter ACORNER", -2.0, "ACORNER is %20.6f\n");
   p.BCORNER = ask("\nEnter BCORNER", -1.25, "BCORNER is %20.6f\n");

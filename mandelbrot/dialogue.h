@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "mandelbrot/escape.h"
+#include "platform/dos.h"
 
 namespace mandelbrot {
 
@@ -10,7 +11,8 @@ namespace mandelbrot {
 void show_banner();
 
 // DOS input status, sign-extended: -1 when a key is waiting, 0 when none is.
-int16_t key_waiting();
+// Inline: called once per point.
+inline int16_t key_waiting() { return int16_t(int8_t(platform::dos_input_status())); }
 
 // Asks for ACORNER, BCORNER and SIDE in turn, each with its default, and
 // echoes each value as it then stands.
