@@ -26,7 +26,7 @@ CountsAhead::CountsAhead(const Parameters& p, int16_t columns, int16_t rows, uns
       b_step_(p.b_step),
       BCORNER_(p.BCORNER),
       a_(std::size_t(columns_)),
-      counts_(std::size_t(columns_) * std::size_t(rows_)),
+      counts_(new int16_t[std::size_t(columns_) * std::size_t(rows_)]),
       ready_(new std::atomic<uint32_t>[std::size_t(rows_)]) {
   for (int i = 1; i <= columns_; ++i) a_[std::size_t(i - 1)] = plane_coordinate(int16_t(i), p.a_step, p.ACORNER);
   for (int r = 0; r < rows_; ++r) ready_[r].store(0, std::memory_order_relaxed);
@@ -60,7 +60,7 @@ CountsAhead::~CountsAhead() {
 
 void CountsAhead::count_row(int row) {
   const real b = plane_coordinate(int16_t(row + 1), b_step_, BCORNER_);
-  escape_count_row(a_.data(), columns_, b, counts_.data() + std::size_t(row) * std::size_t(columns_));
+  escape_count_row(a_.data(), columns_, b, counts_.get() + std::size_t(row) * std::size_t(columns_));
   ready_[row].store(1, std::memory_order_release);
   ready_[row].notify_all();  // a system call only when the caller sleeps on it
 }

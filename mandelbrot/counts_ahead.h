@@ -54,7 +54,9 @@ class CountsAhead {
   const int columns_, rows_;
   const real b_step_, BCORNER_;
   std::vector<real> a_;  // the plane a of every column
-  std::vector<int16_t> counts_;
+  // Left unset until each row is counted: a picture stopped early touches
+  // no more of it than it counted.
+  std::unique_ptr<int16_t[]> counts_;
   std::unique_ptr<std::atomic<uint32_t>[]> ready_;  // per row: 1 once counted
   std::atomic<int> next_row_{0};
   std::atomic<bool> stop_{false};
