@@ -17,7 +17,7 @@ inline void spin_pause() {
 
 unsigned CountsAhead::default_workers() {
   const unsigned processors = std::thread::hardware_concurrency();
-  return processors <= 1 ? 0 : std::min(processors - 1, 6u);
+  return processors <= 1 ? 0 : std::min(processors - 1, 8u);
 }
 
 CountsAhead::CountsAhead(const Parameters& p, int16_t columns, int16_t rows, unsigned workers)
