@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "mandelbrot/escape_row.h"
+#include "platform/helper_thread.h"
 
 namespace mandelbrot {
 
@@ -39,6 +40,7 @@ void CountsAhead::start_workers() {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 256 * 1024);  // a row's counting needs little
+  const platform::HelperSignalMask mask;
   for (unsigned w = 0; w < workers_wanted_; ++w) {
     pthread_t thread;
     // No more threads to be had: the ones started (and the caller) carry the picture.

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/helper_thread.h"
+
 namespace platform {
 
 namespace {
@@ -109,6 +111,7 @@ void Keyboard::look_after_a_while() {
   if (slice_answers_) return;  // paced: every answer takes its turn anyway
   if (!timer_.joinable()) {
     try {
+      const HelperSignalMask mask;
       timer_ = std::thread([this] { tick(); });
     } catch (const std::system_error&) {
       return;  // no thread to be had: look at every call

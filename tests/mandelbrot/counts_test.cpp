@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <limits>
 #include <string>
@@ -125,6 +130,28 @@ TEST(CountsAhead, APictureLeftHalfWayStopsItsWorkers) {
   // no worker is started at all.
   CountsAhead unused(pic.parameters(), pic.columns, pic.rows, 4);
   EXPECT_EQ(unused.workers(), 0u);
+}
+
+TEST(CountsAhead, TheWorkersLeaveTheSignalsToTheMainThread) {
+  // Ctrl-C, a hang-up or a resize must reach the thread that runs the program
+  // and its terminal: every other thread blocks them.
+  const Picture& pic = kPictures[4];
+  CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 4);
+  counts.at(1, 1);
+  int helpers = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(getpid())) continue;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigBlk:", 0) != 0) continue;
+      const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+      for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH})
+        EXPECT_TRUE(blocked >> (sig - 1) & 1) << "signal " << sig << " not blocked in " << task.path();
+      ++helpers;
+    }
+  }
+  EXPECT_GE(helpers, 1);  // the workers are still counting this picture
 }
 
 }  // namespace
