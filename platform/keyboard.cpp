@@ -108,13 +108,14 @@ void Keyboard::tick() {
 }
 
 void Keyboard::look_after_a_while() {
-  if (slice_answers_) return;  // paced: every answer takes its turn anyway
+  if (slice_answers_ || no_timer_) return;  // paced: every answer takes its turn anyway
   if (!timer_.joinable()) {
     try {
       const HelperSignalMask mask;
       timer_ = std::thread([this] { tick(); });
     } catch (const std::system_error&) {
-      return;  // no thread to be had: look at every call
+      no_timer_ = true;  // no thread to be had: the clock decides at every call
+      return;
     }
   }
   look_.store(0, std::memory_order_relaxed);
@@ -196,8 +197,8 @@ bool Keyboard::ready_slow() {
     return false;
   }
   // Unpaced, the timer has said it is time (or a key was just taken); paced,
-  // the clock says so.
-  if (slice_answers_ && !taken_ && std::chrono::steady_clock::now() - last_ask_ < std::chrono::milliseconds(1))
+  // or with no timer, the clock says so.
+  if ((slice_answers_ || no_timer_) && !taken_ && std::chrono::steady_clock::now() - last_ask_ < std::chrono::milliseconds(1))
     return false;
   if (ask_host()) return true;
   if (!host_ended_) look_after_a_while();

@@ -93,6 +93,7 @@ class Keyboard {
   std::mutex timer_mutex_;
   std::condition_variable timer_wake_;
   bool timer_armed_ = false, timer_stop_ = false;
+  bool no_timer_ = false;  // its thread could not be started
   std::chrono::steady_clock::time_point last_ask_{};
   // Pacing: answers allowed per slice of time, the slice, and this slice's account.
   uint32_t slice_answers_ = 0;  // 0: no pacing
