@@ -42,6 +42,23 @@ void BM_Plot(benchmark::State& state) {
 }
 BENCHMARK(BM_Plot)->DenseRange(0, 8)->ArgName("mode");
 
+// The explorer's two calls a point: the colour, then the plot, along rows.
+void BM_SetColorAndPlot(benchmark::State& state) {
+  on_z100(state, 0, [&] {
+    int16_t x = 0, y = 0;
+    for (auto _ : state) {
+      gd_set_color(int16_t(x & 7));
+      gd_plot(x, y);
+      if (++x == 640) {
+        x = 0;
+        if (++y == 240) y = 0;
+      }
+    }
+  });
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetColorAndPlot);
+
 // Alternating long lines: horizontal, diagonal (x-major with a minor step at
 // every other pixel) and vertical. Items are pixels drawn.
 void BM_LineTo(benchmark::State& state) {
