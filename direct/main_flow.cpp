@@ -1,14 +1,15 @@
 #include "direct/main_flow.h"
 
-#include "direct/dialogue.h"
 #include "direct/video.h"
-#include "explorer/escape.h"
+#include "mandelbrot/counts_ahead.h"
+#include "mandelbrot/dialogue.h"
+#include "mandelbrot/escape.h"
 #include "platform/runtime.h"
 
 namespace direct {
 
 int main_flow() {
-  using namespace explorer;
+  using namespace mandelbrot;
   clear_screen();
   enable_line_25();
   show_banner();
@@ -18,15 +19,18 @@ int main_flow() {
 
   p.a_step = p.SIDE / kColumnDivisor;
   p.b_step = p.SIDE / kRowDivisor;
+  // Every count of the picture, computed ahead; those not reached when the
+  // stop key ends the program are discarded.
+  CountsAhead counts(p, kLastColumn, kLastRow);
   clear_screen();
 
   for (int16_t j = 1; j <= kLastRow; ++j) {
     for (int16_t i = 1; i <= kLastColumn; ++i) {
       if (key_waiting()) last_key = platform::rt_getch();
       if (is_stop_key(last_key)) platform::rt_exit(0);  // at once, nothing restored
-      const real a = plane_coordinate(i, p.a_step, p.ACORNER);
-      const real b = plane_coordinate(j, p.b_step, p.BCORNER);
-      const int16_t count = escape_count(a, b);
+      // escape_count(plane_coordinate(i, a_step, ACORNER),
+      //              plane_coordinate(j, b_step, BCORNER))
+      const int16_t count = counts.at(i, j);
       plot_point(i, j, direct_colour_band(count));
     }
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
@@ -53,6 +54,20 @@ int16_t plot_pixel(int16_t column, int16_t row, int16_t colour) {
   // Row + 8 must stay inside the table: rows 208 to 215 are refused too.
   if (y + kRowBias >= kScanLines) return 0;
   const uint16_t offset = uint16_t(row_offset[y + kRowBias] + byte);
+  platform::Video& video = platform::machine().video;
+  if (video.separate_writes()) [[likely]] {
+    // As the set-up leaves port D8h, each write lands in its own plane: the
+    // three bytes directly, all read before any is written.
+    video.mark_drawn();
+    uint8_t& green = video.plane(platform::kGreen)[offset];
+    uint8_t& blue = video.plane(platform::kBlue)[offset];
+    uint8_t& red = video.plane(platform::kRed)[offset];
+    const uint8_t g = green, b = blue, r = red;
+    green = (c & 4) ? uint8_t(g | mask) : uint8_t(g & ~mask);
+    blue = (c & 1) ? uint8_t(b | mask) : uint8_t(b & ~mask);
+    red = (c & 2) ? uint8_t(r | mask) : uint8_t(r & ~mask);
+    return 1;
+  }
   paint(platform::kGreenSegment, offset, mask, c & 4);
   paint(platform::kBlueSegment, offset, mask, c & 1);
   paint(platform::kRedSegment, offset, mask, c & 2);

@@ -1,14 +1,16 @@
 #include "explorer/main_flow.h"
 
-#include "direct/dialogue.h"
-#include "explorer/escape.h"
 #include "gfxlib/gd.h"
+#include "mandelbrot/counts_ahead.h"
+#include "mandelbrot/dialogue.h"
+#include "mandelbrot/escape.h"
 #include "platform/runtime.h"
 #include "world/start_display.h"
 #include "world/world.h"
 
 namespace explorer {
 
+using namespace mandelbrot;
 using world_display::wc_end;
 using world_display::wc_start;
 
@@ -16,13 +18,16 @@ int main_flow() {
   // Before graphics start: the library refuses the clear and the move, and the
   // console is left as it is.
   wc_reset();
-  direct::show_banner();
+  mandelbrot::show_banner();
   Parameters p;
-  direct::ask_parameters(p);
-  uint8_t last_key = direct::wait_to_continue();
+  mandelbrot::ask_parameters(p);
+  uint8_t last_key = mandelbrot::wait_to_continue();
 
   p.a_step = p.SIDE / kColumnDivisor;
   p.b_step = p.SIDE / kRowDivisor;
+  // Every count of the picture, computed ahead while graphics start; those
+  // not reached when the stop key ends the picture are discarded.
+  CountsAhead counts(p, kLastColumn, kLastRow);
 
   wc_start(kDisplay, kDisplayVariant);  // clears the screen to background 0
   wc_set_window(0.0, 640.0, 0.0, 240.0);
@@ -32,14 +37,14 @@ int main_flow() {
   // and row 0 are never painted.
   for (int16_t j = 1; j <= kLastRow; ++j) {
     for (int16_t i = 1; i <= kLastColumn; ++i) {
-      if (direct::key_waiting()) last_key = platform::rt_getch();
-      if (direct::is_stop_key(last_key)) {
+      if (mandelbrot::key_waiting()) last_key = platform::rt_getch();
+      if (mandelbrot::is_stop_key(last_key)) {
         wc_end();
         platform::rt_exit(kStopStatus);
       }
-      const real a = plane_coordinate(i, p.a_step, p.ACORNER);
-      const real b = plane_coordinate(j, p.b_step, p.BCORNER);
-      const int16_t count = escape_count(a, b);
+      // escape_count(plane_coordinate(i, a_step, ACORNER),
+      //              plane_coordinate(j, b_step, BCORNER))
+      const int16_t count = counts.at(i, j);
       wc_set_color(colour_band(count));
       gd_plot(i, j);
     }

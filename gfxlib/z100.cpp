@@ -81,14 +81,69 @@ constexpr Op kColourWriters[kColours] = {
     colour_writer<0>, colour_writer<1>, colour_writer<2>, colour_writer<3>,
     colour_writer<4>, colour_writer<5>, colour_writer<6>, colour_writer<7>};
 
+// The planes' bytes of colour bit 0, 1 and 2 (C000h, E000h, D000h), where port
+// D8h has every plane written on its own, as init leaves it: the pixel path.
+struct PlaneBytes {
+  uint8_t* bit0;
+  uint8_t* bit1;
+  uint8_t* bit2;
+};
+inline bool separate_planes(PlaneBytes& planes) {
+  platform::Video& video = platform::machine().video;
+  if (!video.separate_writes()) [[unlikely]]
+    return false;
+  video.mark_drawn();
+  planes = {video.plane(platform::kBlue).data(), video.plane(platform::kGreen).data(),
+            video.plane(platform::kRed).data()};
+  return true;
+}
+
+// Each colour as a byte per plane: FFh where the colour has that bit, else 00h.
+struct ColourFill {
+  uint8_t bit0, bit1, bit2;
+};
+constexpr ColourFill fill_of(unsigned c) {
+  return {uint8_t(c & 1 ? 0xFF : 0), uint8_t(c & 2 ? 0xFF : 0), uint8_t(c & 4 ? 0xFF : 0)};
+}
+constexpr ColourFill kColourFill[kColours] = {fill_of(0), fill_of(1), fill_of(2), fill_of(3),
+                                              fill_of(4), fill_of(5), fill_of(6), fill_of(7)};
+
+// The mask's bits of a byte take the fill's.
+inline uint8_t paint(uint8_t byte, uint8_t mask, uint8_t fill) { return uint8_t((byte & ~mask) | (fill & mask)); }
+
 // The colours are below 8 once this driver has set them; the mask keeps the
-// lookup inside the table even if another device's encoding was left there.
-void put_set() { kColourWriters[g.colour & 7](); }
-void put_background() { kColourWriters[g.background & 7](); }
+// lookup inside the tables even if another device's encoding was left there.
+inline void put_colour(uint16_t colour) {
+  PlaneBytes planes;
+  if (!separate_planes(planes)) [[unlikely]] {
+    kColourWriters[colour & 7]();  // every write as port D8h says
+    return;
+  }
+  const uint16_t offset = g.offset;
+  const uint8_t mask = g.mask;
+  const ColourFill fill = kColourFill[colour & 7];
+  // All three bytes read before any is written: the planes lie 64 KiB apart,
+  // and a read behind a write to the same low address bits waits for it.
+  const uint8_t b0 = planes.bit0[offset], b1 = planes.bit1[offset], b2 = planes.bit2[offset];
+  planes.bit0[offset] = paint(b0, mask, fill.bit0);
+  planes.bit1[offset] = paint(b1, mask, fill.bit1);
+  planes.bit2[offset] = paint(b2, mask, fill.bit2);
+}
+
+void put_set() { put_colour(g.colour); }
+void put_background() { put_colour(g.background); }
 
 void put_xor() {
   const uint16_t offset = g.offset;
   const uint8_t mask = g.mask;
+  PlaneBytes planes;
+  if (separate_planes(planes)) [[likely]] {
+    const uint8_t b0 = planes.bit0[offset], b1 = planes.bit1[offset], b2 = planes.bit2[offset];
+    planes.bit0[offset] = uint8_t(b0 ^ mask);
+    planes.bit1[offset] = uint8_t(b1 ^ mask);
+    planes.bit2[offset] = uint8_t(b2 ^ mask);
+    return;
+  }
   for (const uint16_t segment : kPlaneSegment)
     platform::plane_write(segment, offset, uint8_t(platform::plane_read(segment, offset) ^ mask));
 }

@@ -4,8 +4,6 @@
 
 namespace platform {
 
-uint8_t dos_input_status() { return machine().keyboard.ready() ? 0xFF : 0x00; }
-
 uint8_t dos_read_key() {
   Machine& m = machine();
   m.before_key_wait();

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// 0Bh: FFh if a character is waiting on standard input, else 00h; consumes nothing.
-uint8_t dos_input_status();
+// 0Bh: FFh if a character is waiting on standard input, else 00h; consumes
+// nothing. Called once per point: inline, a nanosecond or two.
+inline uint8_t dos_input_status() { return machine().keyboard.ready() ? 0xFF : 0x00; }
 // 08h: waits for one character and returns it unechoed; at end of input, 1Ah.
 uint8_t dos_read_key();
 // 09h: every byte before the '$' goes to the console, in order.

@@ -1,8 +1,10 @@
 // The two small interfaces through which the emulated machine meets the host:
 // one supplies keys, the other is shown the console text and the frames.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -26,6 +28,10 @@ class KeySource {
   // Waits until at least one key is there or input ends; false at end of input.
   // Waiting blocks (never spins) and may give the front end its turns.
   virtual bool wait(std::vector<Key>& out) = 0;
+  // Sleeps about this long while the keyboard keeps a pace (at most 10 ms at
+  // a time, the front end's turn between). A host whose thread must not block
+  // (a page's) gives it back to its event loop instead.
+  virtual void pause(std::chrono::steady_clock::duration d) { std::this_thread::sleep_for(d); }
 };
 
 class Screen {

@@ -1,6 +1,11 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <charconv>
+#include <system_error>
+#include <thread>
+
+#include "platform/helper_thread.h"
 
 namespace platform {
 
@@ -72,8 +77,94 @@ void Keyboard::reset(std::vector<ScriptItem> script, KeySource* host) {
   host_ = host;
   host_ended_ = host == nullptr;
   taken_ = true;
-  polls_ = 0;
+  look_.store(1, std::memory_order_relaxed);
   last_ask_ = {};
+  answered_ = 0;
+  slice_start_ = {};
+}
+
+Keyboard::~Keyboard() {
+  if (!timer_.joinable()) return;
+  {
+    std::lock_guard lock(timer_mutex_);
+    timer_stop_ = true;
+  }
+  timer_wake_.notify_one();
+  timer_.join();
+}
+
+// The poller arms the timer when it stops looking; the timer waits a little
+// under a millisecond, then flags a look. Nobody polling: nobody arms it, and
+// it sleeps until the next arming or the end.
+void Keyboard::tick() {
+  std::unique_lock lock(timer_mutex_);
+  for (;;) {
+    timer_wake_.wait(lock, [this] { return timer_armed_ || timer_stop_; });
+    if (timer_stop_) return;
+    timer_armed_ = false;
+    if (timer_wake_.wait_for(lock, std::chrono::microseconds(900), [this] { return timer_stop_; })) return;
+    look_.store(1, std::memory_order_relaxed);
+  }
+}
+
+void Keyboard::look_after_a_while() {
+  if (slice_answers_ || no_timer_) return;  // paced: every answer takes its turn anyway
+  if (!timer_.joinable()) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads: the clock decides.
+    no_timer_ = true;
+    return;
+#endif
+    try {
+      const HelperSignalMask mask;
+      timer_ = std::thread([this] { tick(); });
+    } catch (const std::system_error&) {
+      no_timer_ = true;  // no thread to be had: the clock decides at every call
+      return;
+    }
+  }
+  look_.store(0, std::memory_order_relaxed);
+  {
+    std::lock_guard lock(timer_mutex_);
+    timer_armed_ = true;
+  }
+  timer_wake_.notify_one();
+}
+
+void Keyboard::set_pace(uint32_t per_second) {
+  look_.store(1, std::memory_order_relaxed);
+  answered_ = 0;
+  slice_start_ = {};
+  if (per_second == 0) {
+    slice_answers_ = 0;
+    return;
+  }
+  // Slices of about a millisecond where the rate allows, so that a fast pace
+  // does not sleep once a call; a slow one sleeps 1/N s between answers.
+  slice_answers_ = std::max<uint32_t>(1, per_second / 1000);
+  slice_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(double(slice_answers_) / double(per_second)));
+}
+
+void Keyboard::pace_answer() {
+  using clock = std::chrono::steady_clock;
+  if (answered_ < slice_answers_) {
+    if (answered_++ == 0) slice_start_ = std::max(slice_start_, clock::now());
+    return;
+  }
+  // This slice's answers are given: sleep to its end, in pieces of at most
+  // 10 ms with the front end's turn between them, so a window stays live.
+  const clock::time_point end = slice_start_ + slice_;
+  for (clock::time_point now = clock::now(); now < end; now = clock::now()) {
+    const clock::duration piece = std::min(end - now, clock::duration(std::chrono::milliseconds(10)));
+    if (host_)
+      host_->pause(piece);
+    else
+      std::this_thread::sleep_for(piece);
+    front_end_turn();
+  }
+  slice_start_ = std::max(end, clock::now());
+  answered_ = 1;
 }
 
 void Keyboard::take_host_keys() {
@@ -89,7 +180,7 @@ void Keyboard::settle_line_feed() {
 
 bool Keyboard::ask_host() {
   if (host_ended_) return false;
-  if (on_ask_) on_ask_(on_ask_context_);
+  front_end_turn();
   scratch_.clear();
   if (!host_->poll(scratch_)) host_ended_ = true;
   take_host_keys();
@@ -98,7 +189,8 @@ bool Keyboard::ask_host() {
   return !keys_.empty();
 }
 
-bool Keyboard::ready() {
+bool Keyboard::ready_slow() {
+  if (slice_answers_) pace_answer();
   if (!script_.empty()) {
     ScriptItem& head = script_.front();
     if (head.pause == 0) return true;
@@ -107,12 +199,19 @@ bool Keyboard::ready() {
   }
   settle_line_feed();
   if (!keys_.empty()) return true;
-  if (host_ended_) return false;
-  if (taken_) return ask_host();
-  // Look at the clock only every 64th call; ask the host at most once a millisecond.
-  if ((++polls_ & 63) != 0) return false;
-  if (std::chrono::steady_clock::now() - last_ask_ < std::chrono::milliseconds(1)) return false;
-  return ask_host();
+  if (host_ended_) {
+    // Nothing will come: every later call answers "no key" at once (until a
+    // reset or a read). A paced keyboard keeps answering one call at a time.
+    if (!slice_answers_) look_.store(0, std::memory_order_relaxed);
+    return false;
+  }
+  // Unpaced, the timer has said it is time (or a key was just taken); paced,
+  // or with no timer, the clock says so.
+  if ((slice_answers_ || no_timer_) && !taken_ && std::chrono::steady_clock::now() - last_ask_ < std::chrono::milliseconds(1))
+    return false;
+  if (ask_host()) return true;
+  if (!host_ended_) look_after_a_while();
+  return false;
 }
 
 Key Keyboard::read() {
@@ -124,8 +223,9 @@ Key Keyboard::read() {
       return {head.byte, true};
     }
   }
+  look_.store(1, std::memory_order_relaxed);  // after a read, status looks again at once
   while (keys_.empty() && !host_ended_) {
-    if (on_ask_) on_ask_(on_ask_context_);
+    front_end_turn();
     scratch_.clear();
     if (!host_->wait(scratch_)) host_ended_ = true;
     take_host_keys();

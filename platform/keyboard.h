@@ -1,10 +1,14 @@
 // The one keyboard queue: the key script first, then the host's input.
 #pragma once
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/host_io.h"
@@ -25,12 +29,24 @@ bool parse_key_script(std::string_view text, std::vector<ScriptItem>& out, std::
 
 class Keyboard {
  public:
+  Keyboard() = default;
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+  ~Keyboard();
+
   void reset(std::vector<ScriptItem> script, KeySource* host);
 
   // Input status: is a key waiting? Consumes nothing (but a pause's count).
-  // Costs nanoseconds: the host is asked at most about once a millisecond, or
-  // at once after a key was taken.
-  bool ready();
+  // Costs a nanosecond: while nothing is queued the answer is "no key" until
+  // a timer flags, about a millisecond later, that the host is to be asked
+  // again; after a key was taken the host is asked at once.
+  bool ready() {
+    if (!look_.load(std::memory_order_relaxed)) [[likely]] return false;
+    return ready_slow();
+  }
+  // At most this many answers of ready() a second (0: no limit), sleeping in
+  // between; the front end has its turn at least every 10 ms of the sleep.
+  void set_pace(uint32_t per_second);
   // Waits for a key; at end of input returns Ctrl-Z at once. A pause ends at
   // once when waited through.
   Key read();
@@ -50,6 +66,13 @@ class Keyboard {
   }
 
  private:
+  bool ready_slow();
+  void pace_answer();  // waits for the next answer's turn
+  void front_end_turn() {
+    if (on_ask_) on_ask_(on_ask_context_);
+  }
+  void look_after_a_while();  // look_ again in about a millisecond
+  void tick();                // the timer's thread
   bool ask_host();  // non-blocking; true if a key arrived
   void take_host_keys();  // scratch_ into keys_
   void settle_line_feed();  // drops the LF of a CR LF once it is queued
@@ -62,8 +85,21 @@ class Keyboard {
   bool drop_lf_ = false;
   void (*on_ask_)(void*) = nullptr;
   void* on_ask_context_ = nullptr;
-  uint32_t polls_ = 0;
+  // 0: ready() answers "no key" without a look. Set again by the timer, a
+  // thread of its own started at the first wait for the host's keys; it
+  // sleeps while nobody polls.
+  std::atomic<uint32_t> look_{1};
+  std::thread timer_;
+  std::mutex timer_mutex_;
+  std::condition_variable timer_wake_;
+  bool timer_armed_ = false, timer_stop_ = false;
+  bool no_timer_ = false;  // its thread could not be started
   std::chrono::steady_clock::time_point last_ask_{};
+  // Pacing: answers allowed per slice of time, the slice, and this slice's account.
+  uint32_t slice_answers_ = 0;  // 0: no pacing
+  std::chrono::steady_clock::duration slice_{};
+  std::chrono::steady_clock::time_point slice_start_{};
+  uint32_t answered_ = 0;
 };
 
 }  // namespace platform

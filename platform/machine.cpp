@@ -20,6 +20,7 @@ using detail::running;
 Machine::Machine(MachineConfig config, KeySource* keys, Screen* screen)
     : console(video, crtc), config_(std::move(config)), screen_(screen) {
   keyboard.reset(config_.keys, keys);
+  keyboard.set_pace(config_.pace);
   // Each time the host is asked for keys, the front end has its turn.
   keyboard.set_on_host_ask(
       [](void* self) {

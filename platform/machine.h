@@ -45,6 +45,7 @@ struct MachineConfig {
   // Keep port_log and bios_log: tests read them; a program's run, whose
   // drivers may write ports for every pixel, has no use for them.
   bool keep_logs = true;
+  uint32_t pace = 0;                   // input-status answers a second at most; 0: no limit
 };
 
 // Thrown by dos_exit to end the main flow from any depth; caught by Machine::run.

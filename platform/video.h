@@ -67,6 +67,13 @@ class Video {
   // The console has cleared the screen (every plane byte rewritten).
   void cleared() { screen_ = screen_ == UINT32_MAX ? 1 : screen_ + 1; }
 
+  // Port D8h leaves memory reachable and every plane written on its own (as
+  // the library's driver sets it): a write then lands in its plane alone, so a
+  // pixel writer may change the planes' bytes directly once it has called
+  // mark_drawn. Otherwise it writes through write().
+  bool separate_writes() const { return (control_ & (d8::kNoAccess | kAllSingle)) == kAllSingle; }
+  void mark_drawn() { drawn_ = screen_; }
+
  private:
   static constexpr uint8_t kAllSingle = d8::kRedSingle | d8::kGreenSingle | d8::kBlueSingle;
   // The plane a segment names, or -1.

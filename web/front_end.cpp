@@ -37,8 +37,6 @@ EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.page.sleep(ms); });
 
 constexpr double kFrameMs = 1000.0 / 60;  // present at most about 60 frames a second
 constexpr double kSliceMs = 10;           // the longest the program runs without a yield
-constexpr double kShortestSleepMs = 4;    // a pace is kept by waits at least this long
-constexpr double kLongestLagMs = 100;     // further behind its pace, a run starts afresh
 
 class PageFrontEnd;
 PageFrontEnd* active = nullptr;  // the one front end of the running program
@@ -52,7 +50,6 @@ class PageFrontEnd final : public host::FrontEnd {
     active = this;
     if (pace_ != 0) page_set_pace(pace_);  // the run's own pace shows on the page's control
     last_yield_ = emscripten_get_now();
-    restart_pace(last_yield_);
     return true;
   }
   void stop() override {
@@ -82,10 +79,7 @@ class PageFrontEnd final : public host::FrontEnd {
   void turn(const platform::Machine& m) override {
     machine_ = &m;
     const double now = emscripten_get_now();
-    if (const auto pace = uint32_t(page_pace()); pace != pace_) {
-      pace_ = pace;
-      restart_pace(now);
-    }
+    follow_pace();
     if (now - last_present_ >= kFrameMs) present(m);
     if (now - last_yield_ >= kSliceMs) {
       page_yield();
@@ -100,28 +94,25 @@ class PageFrontEnd final : public host::FrontEnd {
   }
   void finished(const platform::Machine& m, int) override { present(m); }
 
-  // One input-status call: waits when the program is ahead of its pace.
-  void keep_pace() {
-    if (pace_ == 0) return;
-    ++calls_;
-    const double now = emscripten_get_now();
-    const double due = pace_start_ + double(calls_) * 1000.0 / pace_;
-    if (now - due > kLongestLagMs) {
-      restart_pace(now);  // after a key wait: no burst to catch up
-      return;
-    }
-    if (due - now < kShortestSleepMs) return;
-    if (machine_ && now - last_present_ >= kFrameMs) present(*machine_);
-    page_sleep(due - now);
+  // The keyboard keeps the pace (at most so many input-status answers a
+  // second): its sleeps give the browser its thread back.
+  void pause(std::chrono::steady_clock::duration d) override {
+    if (machine_ && emscripten_get_now() - last_present_ >= kFrameMs) present(*machine_);
+    page_sleep(std::chrono::duration<double, std::milli>(d).count());
     last_yield_ = emscripten_get_now();
     check_interrupt();
-    if (const auto pace = uint32_t(page_pace()); pace != pace_) {
-      pace_ = pace;
-      restart_pace(last_yield_);
-    }
+    follow_pace();
   }
 
  private:
+  // The page's pace control, followed while the program runs.
+  void follow_pace() {
+    if (const auto pace = uint32_t(page_pace()); pace != pace_) {
+      pace_ = pace;
+      platform::machine().keyboard.set_pace(pace_);
+    }
+  }
+
   void check_interrupt() {
     if (!page_interrupted()) return;
     if (machine_) present(*machine_);  // the last screen stays, as in a terminal
@@ -161,21 +152,14 @@ class PageFrontEnd final : public host::FrontEnd {
   static void show_cursor(const platform::Machine& m) {
     const platform::Geometry g = m.crtc.geometry();
     const int row = m.console.row() - 1, column = m.console.column() - 1;
-    const bool shown = m.console.cursor_shown() && g.start == 0 &&
+    const bool shown = m.shown() == platform::ibm::Display::kZ100 && m.console.cursor_shown() && g.start == 0 &&
                        g.lines_per_row == unsigned(platform::Console::kLinesPerCell) && unsigned(row) < g.rows;
     if (shown) page_cursor(column * 8, row * platform::Console::kLinesPerCell, platform::Console::kLinesPerCell);
     else page_cursor(-1, -1, 0);
   }
 
-  void restart_pace(double now) {
-    pace_start_ = now;
-    calls_ = 0;
-  }
-
   const platform::Machine* machine_ = nullptr;  // as of the last turn
-  uint32_t pace_;
-  uint64_t calls_ = 0;
-  double pace_start_ = 0;
+  uint32_t pace_;  // as the machine keeps it
   double last_present_ = -kFrameMs;
   double last_yield_ = 0;
   platform::Frame frame_;
@@ -186,10 +170,6 @@ class PageFrontEnd final : public host::FrontEnd {
 
 std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace) {
   return std::make_unique<PageFrontEnd>(pace);
-}
-
-void before_input_status() {
-  if (active) active->keep_pace();
 }
 
 }  // namespace web

@@ -19,9 +19,4 @@ inline constexpr int kInterruptStatus = 130;  // 128 + SIGINT, as natively
 // the machine goes); the page's pace control can change it while it runs.
 std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace);
 
-// Every input-status call of the program passes here before it is answered:
-// the pace is kept by waiting (and giving the browser its turn) when the
-// program is ahead of it. Costs one test while no pace is set.
-void before_input_status();
-
 }  // namespace web

@@ -44,6 +44,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
     platform::MachineConfig config;
     config.keys = options.keys;
     config.frozen_time = options.clock;
+    config.pace = options.pace;
     platform::Machine machine(std::move(config), front.get(), front.get());
     status = machine.run(main_flow);
   } catch (const web::Interrupted&) {

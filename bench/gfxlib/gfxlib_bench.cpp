@@ -1,6 +1,8 @@
 // Cost per pixel of gd_plot and gd_line_to on every device, on the emulated
-// machine: the Z-100 in 640 x 240, the CGA in 320 x 200 and 640 x 200, the
-// 400-line adapter, the EGA and the BIOS driver in mode 4.
+// machine: the Z-100 in 640 x 240 in every write mode (1, 2, 4 and 5 with the
+// solid style and pattern of initialisation, 6 to 8 drawing nothing), and the
+// CGA in 320 x 200 and 640 x 200, the 400-line adapter, the EGA and the BIOS
+// driver in mode 4 in modes 0 and 3.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -61,6 +63,23 @@ void BM_Plot(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The explorer's two calls a point: the colour, then the plot, along rows.
+void BM_SetColorAndPlot(benchmark::State& state) {
+  on_device(state, [&](int16_t max_x, int16_t max_y) {
+    int16_t x = 0, y = 0;
+    for (auto _ : state) {
+      gd_set_color(int16_t(x & 7));
+      gd_plot(x, y);
+      if (x++ == max_x) {
+        x = 0;
+        if (y++ == max_y) y = 0;
+      }
+    }
+  });
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetColorAndPlot)->ArgNames({"device", "mode"})->Args({kZ100, 0});
+
 // Alternating long lines: horizontal, diagonal (x-major with a minor step at
 // most pixels) and vertical, corner to corner. Items are pixels drawn.
 void BM_LineTo(benchmark::State& state) {
@@ -81,7 +100,8 @@ void BM_LineTo(benchmark::State& state) {
 
 void devices(benchmark::internal::Benchmark* b) {
   b->ArgNames({"device", "mode"});
-  for (int64_t d : {kZ100, kCga320, kCga640, kCga400, kEga, kBios4})
+  for (int64_t mode = 0; mode <= 8; ++mode) b->Args({kZ100, mode});
+  for (int64_t d : {kCga320, kCga640, kCga400, kEga, kBios4})
     for (int64_t mode : {0, 3}) b->Args({d, mode});
 }
 BENCHMARK(BM_Plot)->Apply(devices);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "direct/video.h"
 #include "platform/machine.h"
+#include "platform/ports.h"
 
 namespace {
 
@@ -89,6 +92,40 @@ TEST_F(PlotPoint, EndPictureGivesThePortBackToTheConsole) {
   });
   ASSERT_EQ(m.port_log.size(), 2u);
   EXPECT_EQ(m.port_log[1], (platform::PortWrite{0xD8, 0x08}));
+}
+
+TEST_F(PlotPoint, EveryColourUnderEveryPortStateAsItsPlaneWritesWouldLeaveIt) {
+  // After the set-up a program may set port D8h itself: write-multiple bits
+  // low, or memory switched off. Each pixel must then come out as its green,
+  // blue and red read-and-write, in that order, would leave it.
+  for (const uint8_t control : {0x78, 0x08, 0x68, 0x58, 0x38, 0xF8}) {
+    for (int16_t colour = 0; colour < 8; ++colour) {
+      direct::reset_plot_point();
+      platform::Machine plotted({}, nullptr, nullptr), written({}, nullptr, nullptr);
+      for (platform::Machine* machine : {&plotted, &written}) {
+        machine->video.plane(kRed).fill(0xF0);
+        machine->video.plane(kBlue).fill(0x0F);
+      }
+      plotted.run([&] {
+        direct::plot_point(0, 0, 0);  // the set-up
+        platform::port_out(platform::kVideoControlPort, control);
+        direct::plot_point(13, 5, colour);
+        return 0;
+      });
+      const auto paint = [&](uint8_t port, uint16_t offset, uint8_t mask, int16_t c) {
+        written.video.set_control(port);
+        for (const auto& [segment, bit] : {std::pair{0xE000, 4}, {0xC000, 1}, {0xD000, 2}}) {
+          const uint8_t old = written.video.read(uint16_t(segment), offset);
+          written.video.write(uint16_t(segment), offset, c & bit ? uint8_t(old | mask) : uint8_t(old & ~mask));
+        }
+      };
+      paint(0x78, 8 * 0x80, 0x80, 0);             // the set-up's point: row 0 on scan line 8
+      paint(control, 0x800 + 4 * 0x80 + 1, 0x04, colour);  // row 5: scan line 13; column 13: byte 1
+      for (const platform::Plane p : {kBlue, kRed, kGreen})
+        EXPECT_TRUE(plotted.video.plane(p) == written.video.plane(p))
+            << "port " << int(control) << ", colour " << colour << ", plane " << p;
+    }
+  }
 }
 
 }  // namespace

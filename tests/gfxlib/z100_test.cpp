@@ -1,4 +1,5 @@
 // The Z-100 driver as the hardware sees it: planes, port writes, console bytes.
+#include "platform/ports.h"
 #include "tests/gfxlib/fixture.h"
 
 namespace gfxtest {
@@ -293,4 +294,38 @@ TEST_F(Gfx, CloseSendsTheSequenceAndReportsTheRecord) {
 }
 
 }  // namespace
+TEST_F(Gfx, WritersUnderEveryPortStateDoWhatTheirPlaneWritesWould) {
+  // A program may set port D8h after initialisation (write-multiple bits
+  // low, or memory off). Setting (mode 0) and inverting (mode 3) a pixel in
+  // every colour must leave the planes as the writer's read and write of each
+  // plane, C000h, E000h, D000h in turn, would leave them.
+  for (const uint8_t control : {0x78, 0x08, 0x68, 0x58, 0x38, 0xF8}) {
+    for (const int16_t mode : {0, 3}) {
+      for (int16_t colour = 0; colour < 8; ++colour) {
+        SetUp();
+        init_z100(0);
+        platform::Video reference = m().video;
+        const uint16_t x = 21, y = 100;
+        run([&] {
+          gd_set_write_mode(mode, 0);
+          gd_set_color(colour);
+          platform::port_out(platform::kVideoControlPort, control);
+          gd_plot(int16_t(x), int16_t(y));
+        });
+        reference.set_control(control);
+        const uint16_t offset = uint16_t((239 - y) * 128 + x / 8);
+        const uint8_t mask = uint8_t(0x80 >> (x % 8));
+        for (const auto& [segment, bit] : {std::pair{0xC000, 1}, {0xE000, 2}, {0xD000, 4}}) {
+          const uint8_t old = reference.read(uint16_t(segment), offset);
+          const uint8_t value = mode == 3 ? uint8_t(old ^ mask) : colour & bit ? uint8_t(old | mask) : uint8_t(old & ~mask);
+          reference.write(uint16_t(segment), offset, value);
+        }
+        for (const platform::Plane p : {platform::kBlue, platform::kRed, platform::kGreen})
+          EXPECT_TRUE(m().video.plane(p) == reference.plane(p))
+              << "port " << int(control) << ", mode " << mode << ", colour " << colour << ", plane " << p;
+      }
+    }
+  }
+}
+
 }  // namespace gfxtest

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,74 @@ TEST(Keyboard, StatusAsksTheHostRarelyWhileNothingComes) {
   // The first call asks; later ones only every 64th call and at most once a millisecond.
   EXPECT_GE(host.polls, 1);
   EXPECT_LE(host.polls, 1 + 100000 / 64);
+}
+
+TEST(Keyboard, AKeyTypedWhileNothingCameIsSeenSoon) {
+  // A terminal nobody types at for a while, then a key. Status answers "no
+  // key" without asking in between, but asks again about once a millisecond.
+  class LateKey : public platform::KeySource {
+   public:
+    bool poll(std::vector<Key>& out) override {
+      ++polls;
+      if (typed.load()) out.push_back({'k', true});
+      return true;
+    }
+    bool wait(std::vector<Key>&) override { return false; }
+    std::atomic<bool> typed{false};
+    int polls = 0;
+  } host;
+  platform::Keyboard kb;
+  kb.reset({}, &host);
+  for (int i = 0; i < 100000; ++i) ASSERT_FALSE(kb.ready());
+  const int asked = host.polls;
+  host.typed = true;
+  const auto typed_at = std::chrono::steady_clock::now();
+  while (!kb.ready()) ASSERT_LT(std::chrono::steady_clock::now() - typed_at, std::chrono::seconds(5)) << "never seen";
+  EXPECT_GT(host.polls, asked);
+  EXPECT_EQ(kb.read().byte, 'k');
+}
+
+TEST(Machine, APacedKeyboardSleepsBetweenAnswersAndGivesTheScreenItsTurns) {
+  // 10 answers a second: the first at once, each later one a tenth of a
+  // second after the one before, slept through (little processor time) in
+  // pieces of at most 10 ms, each followed by the front end's turn.
+  class Turns : public platform::Screen {
+   public:
+    void console_output(std::string_view) override {}
+    void turn(const platform::Machine&) override { ++turns; }
+    int turns = 0;
+  } screen;
+  platform::MachineConfig config;
+  config.pace = 10;
+  platform::Machine m(config, nullptr, &screen);
+  const auto cpu_now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = cpu_now();
+  m.run([] {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(platform::dos_input_status(), 0x00);
+    return 0;
+  });
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(wall.count(), 0.3);
+  // 30 pieces of 10 ms, fewer only where the system oversleeps a piece.
+  EXPECT_GE(screen.turns, 15);
+  EXPECT_LT(cpu_now() - cpu_start, 0.5 * wall.count()) << "the keyboard spins instead of sleeping";
+}
+
+TEST(Keyboard, AFastPaceStillCountsEveryAnswer) {
+  // 20,000 a second: slices of 20 answers a millisecond; 2,001 answers take
+  // at least a tenth of a second, and the script's pause still ends exactly.
+  platform::Keyboard kb;
+  kb.reset(script("\\p{2000}z"), nullptr);
+  kb.set_pace(20000);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2000; ++i) ASSERT_FALSE(kb.ready()) << i;
+  EXPECT_TRUE(kb.ready());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(99));
 }
 
 TEST(Dos, InputStatusTwiceLeavesTheKeyForTheRead) {

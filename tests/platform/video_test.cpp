@@ -13,6 +13,42 @@ using platform::kBlue;
 using platform::kGreen;
 using platform::kRed;
 
+TEST(Video, AFillOfWordsIsWhatItsWritesOneByOneWouldLeave) {
+  // Whatever port D8h says (separate writes, write-multiple, no access) and
+  // however many words (none, part of the segment, all of it, more, wrapping),
+  // a fill leaves the planes and the drawn flag as its byte writes would.
+  const struct {
+    uint8_t control;
+    uint16_t segment;
+    uint16_t value;
+    uint32_t words;
+  } cases[] = {
+      {0x78, 0xC000, 0xFFFF, 32768}, {0x78, 0xE000, 0x0000, 32768}, {0x78, 0xD000, 0x12A5, 1000},
+      {0x78, 0xD000, 0x5A5A, 0},     {0x78, 0xC000, 0x00FF, 40000}, {0x08, 0xC000, 0xFFFF, 32768},
+      {0x68, 0xE000, 0xA5A5, 300},   {0xF8, 0xC000, 0xFFFF, 32768}, {0x78, 0xB000, 0xFFFF, 32768},
+  };
+  for (const auto& c : cases) {
+    platform::Machine filled({}, nullptr, nullptr), written({}, nullptr, nullptr);
+    for (platform::Machine* m : {&filled, &written}) {
+      m->video.plane(kRed)[7] = 0x3C;  // something to keep or overwrite
+      m->video.set_control(c.control);
+    }
+    filled.run([&] {
+      platform::plane_fill_words(c.segment, c.value, c.words);
+      return 0;
+    });
+    uint16_t offset = 0;
+    for (uint32_t i = 0; i < c.words; ++i, offset = uint16_t(offset + 2)) {
+      written.video.write(c.segment, offset, uint8_t(c.value));
+      written.video.write(c.segment, uint16_t(offset + 1), uint8_t(c.value >> 8));
+    }
+    for (const platform::Plane p : {kBlue, kRed, kGreen})
+      EXPECT_TRUE(filled.video.plane(p) == written.video.plane(p))
+          << "control " << int(c.control) << ", segment " << c.segment << ", " << c.words << " words, plane " << p;
+    EXPECT_EQ(filled.video.drawn(), written.video.drawn()) << int(c.control) << ", " << c.words;
+  }
+}
+
 TEST(Video, WriteMultipleBitsCopyAWriteIntoEveryEnabledPlane) {
   const struct {
     uint8_t control;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/escape.h"
+#include "mandelbrot/escape.h"
 #include "tests/programs/png_pixels.h"
 #include "tests/programs/run_program.h"
 #include "tests/support/console_texts.h"
@@ -30,8 +30,8 @@ std::vector<uint8_t> expected_picture(long points, double acorner = -2.0, double
   long n = 0;
   for (int j = 1; j <= 199 && n < points; ++j) {
     for (int i = 1; i <= 639 && n < points; ++i, ++n) {
-      const int count = explorer::escape_count(explorer::plane_coordinate(int16_t(i), a_step, acorner),
-                                               explorer::plane_coordinate(int16_t(j), b_step, bcorner));
+      const int count = mandelbrot::escape_count(mandelbrot::plane_coordinate(int16_t(i), a_step, acorner),
+                                               mandelbrot::plane_coordinate(int16_t(j), b_step, bcorner));
       if (count <= 100 && count % 2 == 0) plane[offset_of(j + 8, i)] |= uint8_t(0x80 >> (i % 8));
     }
   }

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "explorer/escape.h"
+#include "mandelbrot/escape.h"
 #include "tests/programs/png_pixels.h"
 #include "tests/programs/run_program.h"
 #include "tests/support/console_texts.h"
@@ -35,9 +35,9 @@ std::vector<uint8_t> expected_picture(long points, double acorner = -2.0, double
   long n = 0;
   for (int y = 1; y <= 239 && n < points; ++y) {
     for (int x = 1; x <= 639 && n < points; ++x, ++n) {
-      const int count = explorer::escape_count(explorer::plane_coordinate(int16_t(x), a_step, acorner),
-                                               explorer::plane_coordinate(int16_t(y), b_step, bcorner));
-      const int colour = explorer::colour_band(int16_t(count));
+      const int count = mandelbrot::escape_count(mandelbrot::plane_coordinate(int16_t(x), a_step, acorner),
+                                               mandelbrot::plane_coordinate(int16_t(y), b_step, bcorner));
+      const int colour = mandelbrot::colour_band(int16_t(count));
       const std::size_t offset = std::size_t(239 - y) * 128 + std::size_t(x / 8);
       const uint8_t bit = uint8_t(0x80 >> (x % 8));
       if (colour & 1) c000[offset] |= bit;

@@ -178,8 +178,9 @@ ls z100-*.png >/dev/null 2>&1 && fail "F12 wrote into the current folder, not --
 keys a b space
 expect_end 0
 
-# The stop key while the picture is drawn: status 1, and the window says so.
-start explorer-stop mandelbrot-explorer --display=window
+# The stop key while the picture is drawn (paced, so that it is still being
+# drawn when the key comes): status 1, and the window says so.
+start explorer-stop mandelbrot-explorer --display=window --pace 20000
 keys x Return Return Return
 xdotool key --delay 0 x z || fail "xdotool"
 wait_for_title "mandelbrot-explorer ended (status 1)"

@@ -1,6 +1,6 @@
-#include "explorer/escape.h"
+#include "mandelbrot/escape.h"
 
-namespace explorer {
+namespace mandelbrot {
 
 real plane_coordinate(int16_t n, real step, real corner) {
   const real x = real(n);
@@ -32,18 +32,4 @@ int16_t escape_count(real a, real b) {
   return count;
 }
 
-int16_t colour_band(int16_t count) {
-  int16_t colour = (count % 2 == 0) ? 1 : 6;
-  if (count > 50) colour = 2;
-  if (count > 80) colour = 7;
-  if (count > 100) colour = 0;
-  return colour;
-}
-
-int16_t direct_colour_band(int16_t count) {
-  if (count > 100) return 0;
-  if (count % 2 == 0) return 7;
-  return kNoColour;
-}
-
-}  // namespace explorer
+}  // namespace mandelbrot

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "explorer/escape.h"
+#include "mandelbrot/escape.h"
 
 namespace {
 
-using explorer::escape_count;
-using explorer::real;
+using mandelbrot::escape_count;
+using mandelbrot::real;
 
 struct CountCase {
   real a, b;
@@ -40,33 +40,33 @@ TEST(EscapeCount, AnOverflowingOrbitIsAnEscape) {
 TEST(ColourBand, LibraryBandEdges) {
   const std::pair<int16_t, int16_t> cases[] = {{1, 6}, {2, 1},  {49, 6}, {50, 1},  {51, 2},
                                                {80, 2}, {81, 7}, {100, 7}, {101, 0}};
-  for (const auto& [count, colour] : cases) EXPECT_EQ(explorer::colour_band(count), colour) << count;
+  for (const auto& [count, colour] : cases) EXPECT_EQ(mandelbrot::colour_band(count), colour) << count;
 }
 
 TEST(ColourBand, DirectBandEdges) {
   const std::pair<int16_t, int16_t> cases[] = {
-      {1, explorer::kNoColour}, {99, explorer::kNoColour}, {2, 7}, {100, 7}, {101, 0}};
+      {1, mandelbrot::kNoColour}, {99, mandelbrot::kNoColour}, {2, 7}, {100, 7}, {101, 0}};
   for (const auto& [count, colour] : cases)
-    EXPECT_EQ(explorer::direct_colour_band(count), colour) << count;
+    EXPECT_EQ(mandelbrot::direct_colour_band(count), colour) << count;
 }
 
 TEST(PlaneCoordinate, DefaultSteps) {
   const real side = 2.9;
   const real a_step = side / 640.0;
   EXPECT_EQ(a_step, 0.00453125);
-  EXPECT_EQ(explorer::plane_coordinate(1, a_step, -2.0), -1.99546875);
-  EXPECT_NEAR(explorer::plane_coordinate(639, a_step, -2.0), 0.8954688, 1e-7);
+  EXPECT_EQ(mandelbrot::plane_coordinate(1, a_step, -2.0), -1.99546875);
+  EXPECT_NEAR(mandelbrot::plane_coordinate(639, a_step, -2.0), 0.8954688, 1e-7);
   const real direct_b = side / 225.0;
   EXPECT_NEAR(direct_b, 0.0128889, 1e-7);
-  EXPECT_NEAR(explorer::plane_coordinate(1, direct_b, -1.25), -1.2371111, 1e-7);
-  EXPECT_NEAR(explorer::plane_coordinate(199, direct_b, -1.25), 1.3148889, 1e-7);
+  EXPECT_NEAR(mandelbrot::plane_coordinate(1, direct_b, -1.25), -1.2371111, 1e-7);
+  EXPECT_NEAR(mandelbrot::plane_coordinate(199, direct_b, -1.25), 1.3148889, 1e-7);
   const real library_b = side / 240.0;
-  EXPECT_NEAR(explorer::plane_coordinate(1, library_b, -1.25), -1.2379167, 1e-7);
-  EXPECT_NEAR(explorer::plane_coordinate(239, library_b, -1.25), 1.6379167, 1e-7);
+  EXPECT_NEAR(mandelbrot::plane_coordinate(1, library_b, -1.25), -1.2379167, 1e-7);
+  EXPECT_NEAR(mandelbrot::plane_coordinate(239, library_b, -1.25), 1.6379167, 1e-7);
   // One multiplication rounded, then one addition rounded: not a fused operation.
   const real n = 333.0, step = 0.1, corner = -0.3;
   const real product = n * step;
-  EXPECT_EQ(explorer::plane_coordinate(333, step, corner), product + corner);
+  EXPECT_EQ(mandelbrot::plane_coordinate(333, step, corner), product + corner);
 }
 
 }  // namespace

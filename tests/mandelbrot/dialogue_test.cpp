@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "direct/dialogue.h"
+#include "mandelbrot/dialogue.h"
 #include "platform/machine.h"
 #include "tests/support/recording_screen.h"
 
@@ -18,7 +18,7 @@ std::vector<platform::ScriptItem> script(const std::string& text) {
 // Runs the parameter dialogue with typed keys, optionally followed by
 // redirected bytes, and returns the parameters and everything the console got.
 struct Dialogue {
-  explorer::Parameters p;
+  mandelbrot::Parameters p;
   std::string console;
 };
 
@@ -43,7 +43,7 @@ Dialogue ask(const std::string& typed, const std::string& redirected = "") {
   platform::Machine m({script(typed), {}}, &input, &screen);
   Dialogue d;
   m.run([&] {
-    direct::ask_parameters(d.p);
+    mandelbrot::ask_parameters(d.p);
     return 0;
   });
   d.console = screen.text;
@@ -139,9 +139,9 @@ TEST(Dialogue, ALineLongerThanTheLineInputIsCutAndTheRestDropped) {
 TEST(Dialogue, KeyWaitingIsMinusOneWhenAKeyIsThere) {
   platform::Machine m({script("x"), {}}, nullptr, nullptr);
   m.run([] {
-    EXPECT_EQ(direct::key_waiting(), -1);
-    EXPECT_EQ(direct::wait_to_continue(), 'x');
-    EXPECT_EQ(direct::key_waiting(), 0);
+    EXPECT_EQ(mandelbrot::key_waiting(), -1);
+    EXPECT_EQ(mandelbrot::wait_to_continue(), 'x');
+    EXPECT_EQ(mandelbrot::key_waiting(), 0);
     return 0;
   });
 }

@@ -1,11 +1,11 @@
-#include "direct/dialogue.h"
+#include "mandelbrot/dialogue.h"
 
 #include <cmath>
 
 #include "platform/dos.h"
 #include "platform/runtime.h"
 
-namespace direct {
+namespace mandelbrot {
 
 using platform::real;
 
@@ -46,9 +46,7 @@ void show_banner() {
   platform::rt_getch();
 }
 
-int16_t key_waiting() { return int16_t(int8_t(platform::dos_input_status())); }
-
-void ask_parameters(explorer::Parameters& p) {
+void ask_parameters(Parameters& p) {
   p.ACORNER = ask("Enter ACORNER", -2.0, "ACORNER is %20.6f\n");
   p.BCORNER = ask("\nEnter BCORNER", -1.25, "BCORNER is %20.6f\n");
   p.SIDE = ask("\nEnter SIDE", 2.9, "SIDE is %20.6f\n");
@@ -59,4 +57,4 @@ uint8_t wait_to_continue() {
   return platform::rt_getch();
 }
 
-}  // namespace direct
+}  // namespace mandelbrot

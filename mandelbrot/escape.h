@@ -6,7 +6,7 @@
 
 #include "platform/real.h"
 
-namespace explorer {
+namespace mandelbrot {
 
 using platform::real;
 
@@ -32,11 +32,22 @@ real plane_coordinate(int16_t n, real step, real corner);
 int16_t escape_count(real a, real b);
 
 // Library build: 6 (odd) or 1 (even) up to 50, 2 to 80, 7 to 100, 0 for 101.
-int16_t colour_band(int16_t count);
+// Inline: called once per point.
+inline int16_t colour_band(int16_t count) {
+  int16_t colour = (count % 2 == 0) ? 1 : 6;
+  if (count > 50) colour = 2;
+  if (count > 80) colour = 7;
+  if (count > 100) colour = 0;
+  return colour;
+}
 
 // Direct build: 7 for an even count up to 100, 0 for 101, and no colour for an
 // odd count (the point is left unpainted).
 inline constexpr int16_t kNoColour = -1;  // refused by the direct build's pixel writer
-int16_t direct_colour_band(int16_t count);
+inline int16_t direct_colour_band(int16_t count) {
+  if (count > 100) return 0;
+  if (count % 2 == 0) return 7;
+  return kNoColour;
+}
 
-}  // namespace explorer
+}  // namespace mandelbrot

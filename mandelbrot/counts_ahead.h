@@ -1,0 +1,72 @@
+// The escape counts of a whole picture, computed ahead of the main flow that
+// asks for them point by point. A few workers take the rows in scan order and
+// count them with escape_count_row; the main flow, asking for the point it
+// paints next, waits only when that point's row is not done yet. Every count
+// is the one escape_count gives for the point's plane coordinates.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <pthread.h>
+
+#include <vector>
+
+#include "mandelbrot/escape.h"
+
+namespace mandelbrot {
+
+class CountsAhead {
+ public:
+  // The picture of columns 1..columns and rows 1..rows, with the steps and
+  // corner of p. The workers start when the first count is asked for (a
+  // picture stopped before its first point costs nothing); the caller counts
+  // the rows nobody has taken yet when it needs them, so with no workers every
+  // row is counted on the caller's thread.
+  CountsAhead(const Parameters& p, int16_t columns, int16_t rows, unsigned workers = default_workers());
+  CountsAhead(const CountsAhead&) = delete;
+  CountsAhead& operator=(const CountsAhead&) = delete;
+  // Stops the workers and waits for them (each finishes the row in hand):
+  // nothing outlives the picture, however the main flow leaves it. Counts
+  // not asked for are discarded.
+  ~CountsAhead();
+
+  // escape_count(plane_coordinate(i, a_step, ACORNER),
+  //              plane_coordinate(j, b_step, BCORNER)),
+  // for 1 <= i <= columns and 1 <= j <= rows; waits until it is counted.
+  int16_t at(int16_t i, int16_t j) {
+    const int row = j - 1;
+    if (row != known_ready_) wait_for_row(row);
+    return counts_[std::size_t(row) * std::size_t(columns_) + std::size_t(i - 1)];
+  }
+
+  // A few workers, never more than the processors beside the caller's.
+  static unsigned default_workers();
+  // Started so far.
+  unsigned workers() const { return unsigned(workers_.size()); }
+
+ private:
+  void start_workers();
+  void work();
+  static void* start_worker(void* self);
+  void count_row(int row);
+  void wait_for_row(int row);
+
+  const int columns_, rows_;
+  const real b_step_, BCORNER_;
+  std::vector<real> a_;  // the plane a of every column
+  // Left unset until each row is counted: a picture stopped early touches
+  // no more of it than it counted.
+  std::unique_ptr<int16_t[]> counts_;
+  std::unique_ptr<std::atomic<uint32_t>[]> ready_;  // per row: 1 once counted
+  std::atomic<int> next_row_{0};
+  std::atomic<bool> stop_{false};
+  // Plain threads: a worker allocates nothing, so none sets up an allocator
+  // arena of its own (a set of system calls that all workers would queue on
+  // at once, a millisecond or more at the start of every picture).
+  std::vector<pthread_t> workers_;
+  unsigned workers_wanted_ = 0;
+  bool started_ = false;
+  int known_ready_ = -1;  // the caller's last row seen counted
+};
+
+}  // namespace mandelbrot

@@ -1,0 +1,21 @@
+// Escape counts of many points at once, every one equal to escape_count's.
+#pragma once
+#include <cstdint>
+
+#include "mandelbrot/escape.h"
+
+namespace mandelbrot {
+
+// True when this processor (and its operating system) runs the AVX2 path.
+bool have_vector_counts();
+
+// out[k] = escape_count(a[k], b) for k < n: with AVX2 where the processor has
+// it, else one point at a time.
+void escape_count_row(const real* a, int n, real b, int16_t* out);
+
+// The two paths on their own, for the tests and the benchmark. The vector one
+// needs have_vector_counts().
+void escape_count_row_scalar(const real* a, int n, real b, int16_t* out);
+void escape_count_row_vector(const real* a, int n, real b, int16_t* out);
+
+}  // namespace mandelbrot

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "mandelbrot/counts_ahead.h"
+#include "mandelbrot/escape_row.h"
+
+namespace {
+
+using mandelbrot::CountsAhead;
+using mandelbrot::escape_count;
+using mandelbrot::Parameters;
+using mandelbrot::plane_coordinate;
+using mandelbrot::real;
+
+struct Picture {
+  std::string name;
+  real ACORNER, BCORNER, SIDE, row_divisor;
+  int16_t columns, rows;
+  Parameters parameters() const {
+    Parameters p;
+    p.ACORNER = ACORNER;
+    p.BCORNER = BCORNER;
+    p.SIDE = SIDE;
+    p.a_step = SIDE / 640.0;
+    p.b_step = SIDE / row_divisor;
+    return p;
+  }
+};
+
+// Whole pictures whose every count the faster paths must give exactly.
+const Picture kPictures[] = {
+    {"direct defaults", -2.0, -1.25, 2.9, 225.0, 639, 199},
+    {"explorer defaults", -2.0, -1.25, 2.9, 240.0, 639, 239},
+    {"deep zoom at the edge", -0.1010963643, 0.9562865103, 1.0e-9, 240.0, 639, 239},  // counts 73 to 101
+    {"outside the set", 2.5, 2.5, 1.0, 240.0, 639, 239},
+    {"inside the main cardioid", -0.5, -0.2, 0.3, 240.0, 639, 239},
+    // |c| across 1.34e154: x*x or y*y overflows to infinity (and inf - inf
+    // is NaN) on one side, r2 stays finite on the other.
+    {"orbits that overflow", 1.0e154, -0.3e154, 0.6e154, 240.0, 639, 239},
+    {"a negative side", 0.5, 1.25, -2.9, 240.0, 639, 239},
+};
+
+// The definition: escape_count on the plane coordinates, point by point.
+std::vector<int16_t> scalar_counts(const Picture& pic) {
+  const Parameters p = pic.parameters();
+  std::vector<int16_t> out;
+  for (int16_t j = 1; j <= pic.rows; ++j)
+    for (int16_t i = 1; i <= pic.columns; ++i)
+      out.push_back(escape_count(plane_coordinate(i, p.a_step, p.ACORNER), plane_coordinate(j, p.b_step, p.BCORNER)));
+  return out;
+}
+
+// Counts that differ, shown as the first few points with both values.
+std::string differences(const Picture& pic, const std::vector<int16_t>& want, const std::vector<int16_t>& got) {
+  std::string text;
+  long n = 0;
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    if (want[k] == got[k]) continue;
+    if (++n <= 5)
+      text += " (" + std::to_string(k % std::size_t(pic.columns) + 1) + ", " + std::to_string(k / std::size_t(pic.columns) + 1) +
+              "): " + std::to_string(want[k]) + " vs " + std::to_string(got[k]);
+  }
+  return n == 0 ? "" : pic.name + ": " + std::to_string(n) + " counts differ," + text;
+}
+
+TEST(VectorCounts, EveryCountOfEveryPictureIsTheScalarOne) {
+  if (!mandelbrot::have_vector_counts()) GTEST_SKIP() << "this processor has no AVX2";
+  for (const Picture& pic : kPictures) {
+    const Parameters p = pic.parameters();
+    std::vector<real> a;
+    for (int16_t i = 1; i <= pic.columns; ++i) a.push_back(plane_coordinate(i, p.a_step, p.ACORNER));
+    std::vector<int16_t> got(std::size_t(pic.columns) * std::size_t(pic.rows), 0);
+    for (int16_t j = 1; j <= pic.rows; ++j)
+      mandelbrot::escape_count_row_vector(a.data(), pic.columns, plane_coordinate(j, p.b_step, p.BCORNER),
+                                          got.data() + std::size_t(j - 1) * std::size_t(pic.columns));
+    EXPECT_EQ(differences(pic, scalar_counts(pic), got), "");
+  }
+}
+
+TEST(VectorCounts, RowsShorterOrLongerThanTheVectorsInFlight) {
+  if (!mandelbrot::have_vector_counts()) GTEST_SKIP() << "this processor has no AVX2";
+  // Points of very different counts side by side, so lanes and slots finish
+  // out of order: 101, 1, 2, 5, 30, 33, 101, ...
+  const real a[] = {0.0, 2.0, 1.0, 0.5, 0.26, -0.75, -1.0, 0.25, std::numeric_limits<real>::infinity(),
+                    -2.0, 0.3, 1.5e154, 0.0, std::numeric_limits<real>::quiet_NaN(), 0.26, 0.5, 2.0, -0.75};
+  const real bs[] = {0.0, 0.1, 1.0, -0.5};
+  for (const real b : bs) {
+    for (int n = 0; n <= int(std::size(a)); ++n) {
+      std::vector<int16_t> got(std::size(a), -7), want(std::size(a), -7);
+      mandelbrot::escape_count_row_vector(a, n, b, got.data());
+      mandelbrot::escape_count_row_scalar(a, n, b, want.data());
+      EXPECT_EQ(got, want) << n << " points, b = " << b;  // and nothing written beyond n
+    }
+  }
+}
+
+TEST(CountsAhead, EveryCountOfEveryPictureWithAndWithoutWorkers) {
+  for (const unsigned workers : {0u, 1u, 4u}) {
+    for (const Picture& pic : kPictures) {
+      CountsAhead counts(pic.parameters(), pic.columns, pic.rows, workers);
+      std::vector<int16_t> got;
+      for (int16_t j = 1; j <= pic.rows; ++j)
+        for (int16_t i = 1; i <= pic.columns; ++i) got.push_back(counts.at(i, j));
+      EXPECT_EQ(differences(pic, scalar_counts(pic), got), "") << workers << " workers";
+    }
+  }
+}
+
+TEST(CountsAhead, APictureLeftHalfWayStopsItsWorkers) {
+  // As after a stop key: a few points asked for, then the picture is dropped
+  // with rows still being counted. The workers end with it (a sanitizer
+  // build reports any thread or memory left behind).
+  const Picture& pic = kPictures[4];  // every point runs to the limit
+  const std::vector<int16_t> want = scalar_counts(pic);
+  for (int round = 0; round < 20; ++round) {
+    CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 4);
+    EXPECT_EQ(counts.at(1, 1), want[0]);
+    EXPECT_EQ(counts.at(5, 2), want[std::size_t(pic.columns) + 4]);
+    EXPECT_EQ(counts.workers(), 4u);
+  }
+  // Stopped before its first point (the stop key given at the dialogue):
+  // no worker is started at all.
+  CountsAhead unused(pic.parameters(), pic.columns, pic.rows, 4);
+  EXPECT_EQ(unused.workers(), 0u);
+}
+
+TEST(CountsAhead, TheWorkersLeaveTheSignalsToTheMainThread) {
+  // Ctrl-C, a hang-up or a resize must reach the thread that runs the program
+  // and its terminal: every other thread blocks them.
+  const Picture& pic = kPictures[4];
+  CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 4);
+  counts.at(1, 1);
+  int helpers = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(getpid())) continue;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigBlk:", 0) != 0) continue;
+      const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+      for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH})
+        EXPECT_TRUE(blocked >> (sig - 1) & 1) << "signal " << sig << " not blocked in " << task.path();
+      ++helpers;
+    }
+  }
+  EXPECT_GE(helpers, 1);  // the workers are still counting this picture
+}
+
+}  // namespace
