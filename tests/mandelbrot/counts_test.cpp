@@ -134,24 +134,28 @@ TEST(CountsAhead, APictureLeftHalfWayStopsItsWorkers) {
 
 TEST(CountsAhead, TheWorkersLeaveTheSignalsToTheMainThread) {
   // Ctrl-C, a hang-up or a resize must reach the thread that runs the program
-  // and its terminal: every other thread blocks them.
+  // and its terminal: every other thread blocks them. The workers end with
+  // their picture, so a loaded machine may finish one before it is looked at:
+  // a few pictures are tried until their workers are seen.
   const Picture& pic = kPictures[4];
-  CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 4);
-  counts.at(1, 1);
   int helpers = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    if (task.path().filename() == std::to_string(getpid())) continue;
-    std::ifstream status(task.path() / "status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("SigBlk:", 0) != 0) continue;
-      const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
-      for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH})
-        EXPECT_TRUE(blocked >> (sig - 1) & 1) << "signal " << sig << " not blocked in " << task.path();
-      ++helpers;
+  for (int attempt = 0; attempt < 10 && helpers == 0; ++attempt) {
+    CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 4);
+    counts.at(1, 1);
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      if (task.path().filename() == std::to_string(getpid())) continue;
+      std::ifstream status(task.path() / "status");
+      std::string line;
+      while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) != 0) continue;
+        const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH})
+          EXPECT_TRUE(blocked >> (sig - 1) & 1) << "signal " << sig << " not blocked in " << task.path();
+        ++helpers;
+      }
     }
   }
-  EXPECT_GE(helpers, 1);  // the workers are still counting this picture
+  EXPECT_GE(helpers, 1);  // some picture's workers were seen while counting
 }
 
 }  // namespace
