@@ -4,7 +4,7 @@
 #include "mandelbrot/counts_ahead.h"
 #include "mandelbrot/dialogue.h"
 #include "mandelbrot/escape.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 
 namespace direct {
 

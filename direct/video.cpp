@@ -4,8 +4,8 @@
 
 #include "platform/machine.h"
 #include "platform/ports.h"
-#include "platform/runtime.h"
-#include "platform/video.h"
+#include "platform/dos/runtime.h"
+#include "platform/z100/video.h"
 
 namespace direct {
 

@@ -10,7 +10,7 @@
 
 #include "fuzz/check.h"
 #include "host/h19_ansi.h"
-#include "platform/console.h"
+#include "platform/z100/console.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "fuzz/check.h"
 #include "platform/machine.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // as the previous entry set it, storing it again like every entry.
 #include "gfxlib/gd.h"
 #include "gfxlib/state.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 using gfx::Entry;
 

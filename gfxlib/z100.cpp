@@ -15,7 +15,7 @@
 #include "gfxlib/modes.h"
 #include "gfxlib/onebit.h"
 #include "gfxlib/state.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/ports.h"
 
 namespace gfx::z100 {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/frame.h"
-#include "platform/video.h"
+#include "platform/z100/video.h"
 
 namespace host {
 

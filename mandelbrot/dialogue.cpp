@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/dos.h"
-#include "platform/runtime.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/runtime.h"
 
 namespace mandelbrot {
 

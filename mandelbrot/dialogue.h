@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "mandelbrot/escape.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace mandelbrot {
 

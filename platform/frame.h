@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/crtc.h"
-#include "platform/video.h"
+#include "platform/z100/crtc.h"
+#include "platform/z100/video.h"
 
 namespace platform {
 

@@ -2,7 +2,8 @@
 // clock, and beside them the IBM adapters a PC would carry (CGA, its 400-line
 // extension, EGA) with the BIOS video service's data.
 // The programs reach the running machine through the plain functions of
-// platform/ports.h, platform/dos.h and platform/runtime.h.
+// platform/ports.h, platform/memory.h, platform/bios.h, platform/dos/dos.h and
+// platform/dos/runtime.h.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -11,8 +12,8 @@
 #include <vector>
 
 #include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/crtc.h"
+#include "platform/z100/console.h"
+#include "platform/z100/crtc.h"
 #include "platform/host_io.h"
 #include "platform/ibm/bios_data.h"
 #include "platform/ibm/cga.h"
@@ -20,7 +21,7 @@
 #include "platform/ibm/ega.h"
 #include "platform/ibm/monitor.h"
 #include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/z100/video.h"
 
 namespace platform {
 

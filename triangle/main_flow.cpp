@@ -1,8 +1,8 @@
 #include "triangle/main_flow.h"
 
 #include "gfxlib/gd.h"
-#include "platform/dos.h"
-#include "platform/runtime.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/runtime.h"
 #include "triangle/random.h"
 #include "world/start_default.h"
 #include "world/world.h"

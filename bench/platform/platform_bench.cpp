@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/ports.h"

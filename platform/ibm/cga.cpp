@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "platform/z100/console.h"
 #include "platform/frame.h"
 
 namespace platform::ibm {

@@ -18,7 +18,7 @@
 #include "gfxlib/gd.h"
 #include "gfxlib/testing.h"
 #include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/z100/video.h"
 
 namespace gfxtest {
 

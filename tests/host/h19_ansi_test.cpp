@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/crtc.h"
-#include "platform/video.h"
+#include "platform/z100/console.h"
+#include "platform/z100/crtc.h"
+#include "platform/z100/video.h"
 
 namespace {
 

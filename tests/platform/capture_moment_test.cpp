@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 #include "tests/support/recording_screen.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
+#include "platform/z100/console.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "tests/platform/adapters.h"

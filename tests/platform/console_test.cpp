@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/z100/console.h"
 
 #include <gtest/gtest.h>
 

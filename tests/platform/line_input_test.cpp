@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/machine.h"
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 #include "tests/support/recording_screen.h"
 
 namespace platform {

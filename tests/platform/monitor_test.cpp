@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "tests/platform/adapters.h"

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "platform/crtc.h"
+#include "platform/z100/crtc.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
-#include "platform/video.h"
+#include "platform/z100/video.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "gfxlib/testing.h"
 #include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/z100/video.h"
 #include "tests/triangle/oracle.h"
 #include "triangle/main_flow.h"
 #include "world/testing.h"

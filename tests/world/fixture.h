@@ -15,7 +15,7 @@
 #include "gfxlib/gd.h"
 #include "gfxlib/testing.h"
 #include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/z100/video.h"
 #include "tests/support/recording_screen.h"
 #include "world/start_default.h"
 #include "world/start_display.h"

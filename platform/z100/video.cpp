@@ -1,4 +1,4 @@
-#include "platform/video.h"
+#include "platform/z100/video.h"
 
 namespace platform {
 

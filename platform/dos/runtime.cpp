@@ -1,4 +1,4 @@
-#include "platform/runtime.h"
+#include "platform/dos/runtime.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace platform {
 

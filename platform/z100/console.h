@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/crtc.h"
-#include "platform/video.h"
+#include "platform/z100/crtc.h"
+#include "platform/z100/video.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/crtc.h"
+#include "platform/z100/crtc.h"
 
 namespace platform {
 
