@@ -182,7 +182,25 @@ expect_end 0
 # drawn when the key comes): status 1, and the window says so.
 start explorer-stop mandelbrot-explorer --display=window --pace 20000
 keys x Return Return Return
-xdotool key --delay 0 x z || fail "xdotool"
+# While it draws, the window answers keys promptly: each F12 shows in the
+# title soon after it is sent (events handled 30 times a second answer within
+# 33 ms; the median of five must be under 50 ms, the time to run the tools
+# included).
+xdotool key --delay 0 x || fail "xdotool"
+sleep 0.3
+latencies=()
+for n in 1 2 3 4 5; do
+  xdotool key F12 || fail "xdotool"
+  sent=$EPOCHREALTIME
+  until [[ "$(title)" == *"saved z100-000$n.png" ]]; do
+    (( (${EPOCHREALTIME/./} - ${sent/./}) > 2000000 )) && fail "F12 number $n not answered while drawing"
+  done
+  latencies+=($(( (${EPOCHREALTIME/./} - ${sent/./}) / 1000 )))
+done
+median=$(printf '%s\n' "${latencies[@]}" | sort -n | sed -n 3p)
+echo "window_test: F12 answered while drawing in ${latencies[*]} ms"
+[ "$median" -lt 50 ] || fail "keys answered slowly while drawing: ${latencies[*]} ms"
+xdotool key --delay 0 z || fail "xdotool"
 wait_for_title "mandelbrot-explorer ended (status 1)"
 keys space
 expect_end 1
