@@ -28,6 +28,7 @@ class FrontEnd : public platform::KeySource, public platform::Screen {
 // display itself (closing the window, Ctrl-C in it): the run ends at once with
 // status 130, as Ctrl-C ends it in the terminal, and no capture is taken.
 struct Interrupted {};
+inline constexpr int kInterruptedStatus = 130;  // 128 + SIGINT
 
 // What the window needs from the options.
 struct WindowSettings {

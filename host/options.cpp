@@ -3,9 +3,14 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 #include <utility>
+
+#ifndef Z100_VERSION
+#define Z100_VERSION "0.0.0"
+#endif
 
 namespace host {
 
@@ -220,6 +225,24 @@ std::string usage(const char* program, const char* summary) {
        "  --help                        this text\n"
        "  --version                     the version\n";
   return u;
+}
+
+int parse_or_answer(int argc, char** argv, const char* program, const char* summary, Options& out) {
+  std::string error;
+  switch (parse_options(argc, argv, out, error)) {
+    case ParseResult::kHelp:
+      std::fputs(usage(program, summary).c_str(), stdout);
+      return 0;
+    case ParseResult::kVersion:
+      std::printf("%s (z100-fractals) %s\n", program, Z100_VERSION);
+      return 0;
+    case ParseResult::kError:
+      std::fprintf(stderr, "%s: %s\n", program, printable(error).c_str());
+      return 2;
+    case ParseResult::kRun:
+      break;
+  }
+  return -1;
 }
 
 }  // namespace host

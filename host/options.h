@@ -42,4 +42,9 @@ std::string printable(std::string_view text);
 // The text of --help.
 std::string usage(const char* program, const char* summary);
 
+// Parses the options and answers what needs no machine, as every program
+// does: --help and --version on standard output (status 0), a bad option as
+// one line on standard error (status 2). Returns that status, or -1 to run.
+int parse_or_answer(int argc, char** argv, const char* program, const char* summary, Options& out);
+
 }  // namespace host

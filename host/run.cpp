@@ -11,9 +11,6 @@
 #include "platform/frame.h"
 #include "platform/machine.h"
 
-#ifndef Z100_VERSION
-#define Z100_VERSION "0.0.0"
-#endif
 
 namespace host {
 
@@ -82,20 +79,8 @@ std::unique_ptr<FrontEnd> choose_front_end(const Options& options, const char* p
 
 int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
+  if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
   std::string error;
-  switch (parse_options(argc, argv, options, error)) {
-    case ParseResult::kHelp:
-      std::fputs(usage(info.name, info.summary).c_str(), stdout);
-      return 0;
-    case ParseResult::kVersion:
-      std::printf("%s (z100-fractals) %s\n", info.name, Z100_VERSION);
-      return 0;
-    case ParseResult::kError:
-      std::fprintf(stderr, "%s: %s\n", info.name, printable(error).c_str());
-      return 2;
-    case ParseResult::kRun:
-      break;
-  }
 
   std::unique_ptr<FrontEnd> front = choose_front_end(options, info.name, error);
   if (!front) {
@@ -115,7 +100,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
     status = machine.run(main_flow);
   } catch (const Interrupted&) {
     front->stop();
-    return 130;
+    return kInterruptedStatus;
   }
   front->stop();
   if (front->output_failed()) {

@@ -116,7 +116,7 @@ class PageFrontEnd final : public host::FrontEnd {
   void check_interrupt() {
     if (!page_interrupted()) return;
     if (machine_) present(*machine_);  // the last screen stays, as in a terminal
-    throw Interrupted{};
+    throw host::Interrupted{};
   }
 
   bool take_keys(std::vector<platform::Key>& out) {

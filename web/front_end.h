@@ -11,9 +11,6 @@ namespace web {
 
 // The user stopped the run from the page (Ctrl-C, or a new run chosen while
 // this one runs): it ends at once, as an interrupt ends a native run.
-struct Interrupted {};
-
-inline constexpr int kInterruptStatus = 130;  // 128 + SIGINT, as natively
 
 // `pace` answers at most that many input-status calls a second (0: as fast as
 // the machine goes); the page's pace control can change it while it runs.

@@ -11,28 +11,13 @@
 #include "platform/machine.h"
 #include "web/front_end.h"
 
-#ifndef Z100_VERSION
-#define Z100_VERSION "0.0.0"
-#endif
 
 namespace host {
 
 int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
+  if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
   std::string error;
-  switch (parse_options(argc, argv, options, error)) {
-    case ParseResult::kHelp:
-      std::fputs(usage(info.name, info.summary).c_str(), stdout);
-      return 0;
-    case ParseResult::kVersion:
-      std::printf("%s (z100-fractals) %s\n", info.name, Z100_VERSION);
-      return 0;
-    case ParseResult::kError:
-      std::fprintf(stderr, "%s: %s\n", info.name, printable(error).c_str());
-      return 2;
-    case ParseResult::kRun:
-      break;
-  }
 
   std::unique_ptr<FrontEnd> front = web::make_page_front_end(options.pace);
   if (!front->start(error)) {
@@ -47,8 +32,8 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
     config.pace = options.pace;
     platform::Machine machine(std::move(config), front.get(), front.get());
     status = machine.run(main_flow);
-  } catch (const web::Interrupted&) {
-    status = web::kInterruptStatus;
+  } catch (const Interrupted&) {
+    status = kInterruptedStatus;
   }
   front->stop();
   return status;
