@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "fuzz/check.h"
 #include "gfxlib/gd.h"
@@ -57,6 +58,13 @@ void call(Reader& in, int& heavy) {
     case 2: {
       const int16_t device = int16_t(int8_t(in.byte())), submode = in.word();
       for (auto& w : block) w = uint16_t(in.word());
+      // The BIOS device takes its size from words 2 and 3, and its clear is a
+      // service call a pixel: a screen of up to 1024 x 1024 keeps an input's
+      // clears within a million calls.
+      if (device == GD_DEV_BIOS) {
+        block[2] &= 0x3FF;
+        block[3] &= 0x3FF;
+      }
       gd_init(device, submode, block, status);
       break;
     }
@@ -124,7 +132,11 @@ bool indices_in_palette(const platform::Frame& frame) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   gfx::reset_for_test();
-  platform::Machine m({}, nullptr, nullptr);
+  // No logs of port writes and BIOS calls, as in a program's run: a clear of
+  // the BIOS device alone would log a call a pixel.
+  platform::MachineConfig config;
+  config.keep_logs = false;
+  platform::Machine m(std::move(config), nullptr, nullptr);
   m.run([&] {
     Reader in(data, size);
     int heavy = 0;
