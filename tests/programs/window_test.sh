@@ -175,7 +175,9 @@ for n in 0001 0002; do
   [ "$(differ "$work/shots/z100-$n.png" "$work/ref/mandelbrot-explorer.png")" = 0 ] || fail "z100-$n.png"
 done
 ls z100-*.png >/dev/null 2>&1 && fail "F12 wrote into the current folder, not --capture-dir"
-keys a b space
+keys a b
+wait_for_title "mandelbrot-explorer ended (status 0)"  # a key before the end is not the closing one
+keys space
 expect_end 0
 
 # The stop key while the picture is drawn (paced, so that it is still being
