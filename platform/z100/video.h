@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/zeroed_block.h"
+
 namespace platform {
 
 // Segments of the three bit planes as a program addresses them.
@@ -41,20 +43,20 @@ class Video {
   uint8_t read(uint16_t segment, uint16_t offset) const {
     const int p = plane_index(segment);
     if (p < 0 || (control_ & d8::kNoAccess)) return 0xFF;
-    return planes_[p][offset];
+    return (*planes_)[p][offset];
   }
   void write(uint16_t segment, uint16_t offset, uint8_t value) {
     const int p = plane_index(segment);
     if (p < 0 || (control_ & d8::kNoAccess)) return;
     drawn_ = screen_;
-    planes_[p][offset] = value;
+    (*planes_)[p][offset] = value;
     // Write-multiple: a cleared bit makes every write land in that plane too.
     if ((control_ & kAllSingle) != kAllSingle) write_multiple(offset, value);
   }
 
   // The console and the display reach the planes directly, bypassing port D8h.
-  std::array<uint8_t, kPlaneSize>& plane(Plane p) { return planes_[p]; }
-  const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return planes_[p]; }
+  std::array<uint8_t, kPlaneSize>& plane(Plane p) { return (*planes_)[p]; }
+  const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return (*planes_)[p]; }
 
   uint8_t control() const { return control_; }
   void set_control(uint8_t value) { control_ = value; }
@@ -87,7 +89,7 @@ class Video {
   }
   void write_multiple(uint16_t offset, uint8_t value);
 
-  std::array<std::array<uint8_t, kPlaneSize>, 3> planes_{};
+  ZeroedBlock<std::array<std::array<uint8_t, kPlaneSize>, 3>> planes_;
   uint8_t control_ = d8::kConsole;
   // Screens are numbered from 1, a new one at each console clear; drawn_ is
   // the number of the screen a program last wrote to, 0 before any write.
