@@ -7,6 +7,7 @@ void Video::reset() {
   control_ = d8::kConsole;
   drawn_ = 0;
   screen_ = 1;
+  update_direct();
 }
 
 void Video::write_multiple(uint16_t offset, uint8_t value) {

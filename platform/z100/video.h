@@ -59,7 +59,10 @@ class Video {
   const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return (*planes_)[p]; }
 
   uint8_t control() const { return control_; }
-  void set_control(uint8_t value) { control_ = value; }
+  void set_control(uint8_t value) {
+    control_ = value;
+    update_direct();
+  }
 
   // True once a program has written video memory (other than through the console).
   bool drawn() const { return drawn_ != 0; }
@@ -67,14 +70,24 @@ class Video {
   // cleared the screen: the screen holds a picture, not only text.
   bool drawn_since_clear() const { return drawn_ == screen_; }
   // The console has cleared the screen (every plane byte rewritten).
-  void cleared() { screen_ = screen_ == UINT32_MAX ? 1 : screen_ + 1; }
+  void cleared() {
+    screen_ = screen_ == UINT32_MAX ? 1 : screen_ + 1;
+    update_direct();
+  }
 
   // Port D8h leaves memory reachable and every plane written on its own (as
   // the library's driver sets it): a write then lands in its plane alone, so a
   // pixel writer may change the planes' bytes directly once it has called
   // mark_drawn. Otherwise it writes through write().
   bool separate_writes() const { return (control_ & (d8::kNoAccess | kAllSingle)) == kAllSingle; }
-  void mark_drawn() { drawn_ = screen_; }
+  void mark_drawn() {
+    drawn_ = screen_;
+    update_direct();
+  }
+  // True while both hold: writes are separate and this screen is marked
+  // drawn. A pixel writer may then change the planes' bytes directly without
+  // looking again; when false it checks separate_writes() and marks the screen.
+  bool direct() const { return direct_; }
 
  private:
   static constexpr uint8_t kAllSingle = d8::kRedSingle | d8::kGreenSingle | d8::kBlueSingle;
@@ -88,6 +101,7 @@ class Video {
     }
   }
   void write_multiple(uint16_t offset, uint8_t value);
+  void update_direct() { direct_ = separate_writes() && drawn_ == screen_; }
 
   ZeroedBlock<std::array<std::array<uint8_t, kPlaneSize>, 3>> planes_;
   uint8_t control_ = d8::kConsole;
@@ -95,6 +109,7 @@ class Video {
   // the number of the screen a program last wrote to, 0 before any write.
   uint32_t drawn_ = 0;
   uint32_t screen_ = 1;
+  bool direct_ = false;
 };
 
 }  // namespace platform
