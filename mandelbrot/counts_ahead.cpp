@@ -31,11 +31,13 @@ CountsAhead::CountsAhead(const Parameters& p, int16_t columns, int16_t rows, uns
       ready_(new std::atomic<uint32_t>[std::size_t(rows_)]) {
   for (int i = 1; i <= columns_; ++i) a_[std::size_t(i - 1)] = plane_coordinate(int16_t(i), p.a_step, p.ACORNER);
   for (int r = 0; r < rows_; ++r) ready_[r].store(0, std::memory_order_relaxed);
-  workers_wanted_ = std::min<unsigned>(workers, unsigned(rows_));
+  workers_wanted_ = workers;
 }
 
 void CountsAhead::start_workers() {
   started_ = true;
+  if (workers_wanted_ == kDefaultWorkers) workers_wanted_ = default_workers();
+  workers_wanted_ = std::min<unsigned>(workers_wanted_, unsigned(rows_));
   workers_.reserve(workers_wanted_);
   pthread_attr_t attr;
   pthread_attr_init(&attr);

@@ -22,7 +22,9 @@ class CountsAhead {
   // picture stopped before its first point costs nothing); the caller counts
   // the rows nobody has taken yet when it needs them, so with no workers every
   // row is counted on the caller's thread.
-  CountsAhead(const Parameters& p, int16_t columns, int16_t rows, unsigned workers = default_workers());
+  // kDefaultWorkers: default_workers(), asked when the workers start.
+  static constexpr unsigned kDefaultWorkers = ~0u;
+  CountsAhead(const Parameters& p, int16_t columns, int16_t rows, unsigned workers = kDefaultWorkers);
   CountsAhead(const CountsAhead&) = delete;
   CountsAhead& operator=(const CountsAhead&) = delete;
   // Stops the workers and waits for them (each finishes the row in hand):
