@@ -1,5 +1,7 @@
 #include "mandelbrot/counts_ahead.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -9,6 +11,9 @@
 namespace mandelbrot {
 
 namespace {
+constexpr std::size_t kStackSize = 256 * 1024;  // a row's counting needs little
+constexpr std::size_t kGuardSize = 64 * 1024;   // a page on every system the programs run on
+
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
@@ -39,11 +44,22 @@ void CountsAhead::start_workers() {
   if (workers_wanted_ == kDefaultWorkers) workers_wanted_ = default_workers();
   workers_wanted_ = std::min<unsigned>(workers_wanted_, unsigned(rows_));
   workers_.reserve(workers_wanted_);
+  if (workers_wanted_ == 0) return;
+  // Each stack above a guard page that no access may reach: an overflow faults.
+  const std::size_t stride = kGuardSize + kStackSize;
+  stacks_size_ = stride * workers_wanted_;
+  stacks_ = mmap(nullptr, stacks_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (stacks_ == MAP_FAILED) {
+    stacks_ = nullptr;
+    return;  // the caller counts every row itself
+  }
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);  // a row's counting needs little
   const platform::HelperSignalMask mask;
   for (unsigned w = 0; w < workers_wanted_; ++w) {
+    char* const guard = static_cast<char*>(stacks_) + stride * w;
+    if (mprotect(guard, kGuardSize, PROT_NONE) != 0) break;
+    pthread_attr_setstack(&attr, guard + kGuardSize, kStackSize);
     pthread_t thread;
     // No more threads to be had: the ones started (and the caller) carry the picture.
     if (pthread_create(&thread, &attr, start_worker, this) != 0) break;
@@ -60,6 +76,7 @@ void* CountsAhead::start_worker(void* self) {
 CountsAhead::~CountsAhead() {
   stop_.store(true, std::memory_order_relaxed);
   for (const pthread_t t : workers_) pthread_join(t, nullptr);
+  if (stacks_) munmap(stacks_, stacks_size_);
 }
 
 void CountsAhead::count_row(int row) {

@@ -66,6 +66,12 @@ class CountsAhead {
   // arena of its own (a set of system calls that all workers would queue on
   // at once, a millisecond or more at the start of every picture).
   std::vector<pthread_t> workers_;
+  // The workers' stacks, one mapping made before any worker starts: a thread
+  // on a stack of its own making leaves nothing for the system to give back as
+  // it ends, where one on the library's stack hands its pages back, and every
+  // other processor running a worker must then be told to forget them.
+  void* stacks_ = nullptr;
+  std::size_t stacks_size_ = 0;
   unsigned workers_wanted_ = 0;
   bool started_ = false;
   int known_ready_ = -1;  // the caller's last row seen counted
