@@ -8,11 +8,21 @@
 #include "mandelbrot/escape_row.h"
 #include "platform/helper_thread.h"
 
+// The workers' stacks are this code's own where the system lets a thread
+// start on a given stack (not in a browser's WebAssembly).
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#define Z100_OWN_STACKS 1
+#else
+#define Z100_OWN_STACKS 0
+#endif
+
 namespace mandelbrot {
 
 namespace {
 constexpr std::size_t kStackSize = 256 * 1024;  // a row's counting needs little
-constexpr std::size_t kGuardSize = 64 * 1024;   // a page on every system the programs run on
+#if Z100_OWN_STACKS
+constexpr std::size_t kGuardSize = 64 * 1024;  // a page on every system the programs run on
+#endif
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -45,21 +55,28 @@ void CountsAhead::start_workers() {
   workers_wanted_ = std::min<unsigned>(workers_wanted_, unsigned(rows_));
   workers_.reserve(workers_wanted_);
   if (workers_wanted_ == 0) return;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+#if Z100_OWN_STACKS
   // Each stack above a guard page that no access may reach: an overflow faults.
   const std::size_t stride = kGuardSize + kStackSize;
   stacks_size_ = stride * workers_wanted_;
   stacks_ = mmap(nullptr, stacks_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (stacks_ == MAP_FAILED) {
     stacks_ = nullptr;
+    pthread_attr_destroy(&attr);
     return;  // the caller counts every row itself
   }
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
+#else
+  pthread_attr_setstacksize(&attr, kStackSize);
+#endif
   const platform::HelperSignalMask mask;
   for (unsigned w = 0; w < workers_wanted_; ++w) {
+#if Z100_OWN_STACKS
     char* const guard = static_cast<char*>(stacks_) + stride * w;
     if (mprotect(guard, kGuardSize, PROT_NONE) != 0) break;
     pthread_attr_setstack(&attr, guard + kGuardSize, kStackSize);
+#endif
     pthread_t thread;
     // No more threads to be had: the ones started (and the caller) carry the picture.
     if (pthread_create(&thread, &attr, start_worker, this) != 0) break;
@@ -76,7 +93,12 @@ void* CountsAhead::start_worker(void* self) {
 CountsAhead::~CountsAhead() {
   stop_.store(true, std::memory_order_relaxed);
   for (const pthread_t t : workers_) pthread_join(t, nullptr);
+#if Z100_OWN_STACKS
   if (stacks_) munmap(stacks_, stacks_size_);
+#else
+  (void)stacks_;
+  (void)stacks_size_;
+#endif
 }
 
 void CountsAhead::count_row(int row) {
