@@ -67,15 +67,20 @@ void CountsAhead::start_workers() {
     pthread_attr_destroy(&attr);
     return;  // the caller counts every row itself
   }
+  // All guards set before the first worker runs: taking access away from
+  // pages while a worker runs would interrupt every processor it runs on.
+  unsigned guarded = 0;
+  while (guarded < workers_wanted_ &&
+         mprotect(static_cast<char*>(stacks_) + stride * guarded, kGuardSize, PROT_NONE) == 0)
+    ++guarded;
 #else
   pthread_attr_setstacksize(&attr, kStackSize);
 #endif
   const platform::HelperSignalMask mask;
   for (unsigned w = 0; w < workers_wanted_; ++w) {
 #if Z100_OWN_STACKS
-    char* const guard = static_cast<char*>(stacks_) + stride * w;
-    if (mprotect(guard, kGuardSize, PROT_NONE) != 0) break;
-    pthread_attr_setstack(&attr, guard + kGuardSize, kStackSize);
+    if (w == guarded) break;
+    pthread_attr_setstack(&attr, static_cast<char*>(stacks_) + stride * w + kGuardSize, kStackSize);
 #endif
     pthread_t thread;
     // No more threads to be had: the ones started (and the caller) carry the picture.
