@@ -55,10 +55,11 @@ int16_t plot_pixel(int16_t column, int16_t row, int16_t colour) {
   if (y + kRowBias >= kScanLines) return 0;
   const uint16_t offset = uint16_t(row_offset[y + kRowBias] + byte);
   platform::Video& video = platform::machine().video;
-  if (video.separate_writes()) [[likely]] {
+  const bool direct = video.direct();
+  if (direct || video.separate_writes()) [[likely]] {
     // As the set-up leaves port D8h, each write lands in its own plane: the
     // three bytes directly, all read before any is written.
-    video.mark_drawn();
+    if (!direct) video.mark_drawn();
     uint8_t& green = video.plane(platform::kGreen)[offset];
     uint8_t& blue = video.plane(platform::kBlue)[offset];
     uint8_t& red = video.plane(platform::kRed)[offset];

@@ -5,6 +5,7 @@
 
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
+#include "gfxlib/onebit.h"
 #include "gfxlib/state.h"
 
 using gfx::Entry;
@@ -85,34 +86,64 @@ namespace {
 // 16-bit two's complement, as the machine's registers hold it.
 inline int16_t wrap16(int value) { return int16_t(uint16_t(value)); }
 
-// From the current point to (x1, y1), both on the screen: one step per pixel
-// along the major axis, a minor step when the error term passes the major
-// distance, and the active writer at every pixel after the start.
-void draw_line(uint16_t x1, uint16_t y1) {
-  const int16_t dx = wrap16(x1 - g.x);
-  const int16_t dy = wrap16(y1 - g.y);
-  const gfx::Op horizontal = dx >= 0 ? g.driver.step_right : g.driver.step_left;
-  const gfx::Op vertical = dy >= 0 ? g.driver.step_up : g.driver.step_down;
-  const int16_t ax = wrap16(dx < 0 ? -dx : dx);
-  const int16_t ay = wrap16(dy < 0 ? -dy : dy);
-  // x-major when ax is at least ay (45 degrees counts here), else y-major;
-  // the loop is the same with the axes' roles exchanged.
-  const bool x_major = ax >= ay;
-  const gfx::Op major = x_major ? horizontal : vertical;
-  const gfx::Op minor = x_major ? vertical : horizontal;
-  const int16_t major_distance = x_major ? ax : ay;
-  const int16_t twice_minor = wrap16(2 * (x_major ? ay : ax)), twice_major = wrap16(2 * major_distance);
+// The run of a line: one step per pixel along the major axis, a minor step
+// when the error term passes the major distance (strictly: a halfway point
+// keeps the minor coordinate), and the active writer at every pixel after the
+// start. The steps are callables so that a step the library knows inline
+// costs no call.
+template <class Major, class Minor>
+void run_line(Major major, Minor minor, int16_t major_distance, int16_t twice_minor, int16_t twice_major) {
   const gfx::Op plot = g.driver.plot;
   int16_t e = 0;
   for (uint16_t n = uint16_t(major_distance); n != 0; --n) {
     major();
     e = wrap16(e + twice_minor);
-    if (e > major_distance) {  // strictly: a halfway point keeps the minor coordinate
+    if (e > major_distance) {
       minor();
       e = wrap16(e - twice_major);
     }
     plot();
   }
+}
+
+// A step as the table gives it, called through the table's pointer.
+struct TableStep {
+  gfx::Op op;
+  void operator()() const { op(); }
+};
+
+// Runs the line with a horizontal step taken inline where the table's step is
+// the shared eight-pixels-a-byte one (exactly what the call would run), else
+// through the table.
+template <class Body>
+void with_horizontal(gfx::Op horizontal, Body body) {
+  if (horizontal == gfx::onebit::step_right)
+    body([] { gfx::onebit::step_right(); });
+  else if (horizontal == gfx::onebit::step_left)
+    body([] { gfx::onebit::step_left(); });
+  else
+    body(TableStep{horizontal});
+}
+
+// From the current point to (x1, y1), both on the screen; x-major when ax is
+// at least ay (45 degrees counts here), else y-major: the loop is the same
+// with the axes' roles exchanged.
+void draw_line(uint16_t x1, uint16_t y1) {
+  const int16_t dx = wrap16(x1 - g.x);
+  const int16_t dy = wrap16(y1 - g.y);
+  const gfx::Op horizontal = dx >= 0 ? g.driver.step_right : g.driver.step_left;
+  const TableStep vertical{dy >= 0 ? g.driver.step_up : g.driver.step_down};
+  const int16_t ax = wrap16(dx < 0 ? -dx : dx);
+  const int16_t ay = wrap16(dy < 0 ? -dy : dy);
+  const bool x_major = ax >= ay;
+  const int16_t major_distance = x_major ? ax : ay;
+  const int16_t twice_minor = wrap16(2 * (x_major ? ay : ax)), twice_major = wrap16(2 * major_distance);
+  with_horizontal(horizontal, [&](auto step) {
+    if (x_major)
+      run_line(step, vertical, major_distance, twice_minor, twice_major);
+    else
+      run_line(vertical, step, major_distance, twice_minor, twice_major);
+  });
 }
 
 }  // namespace

@@ -90,9 +90,10 @@ struct PlaneBytes {
 };
 inline bool separate_planes(PlaneBytes& planes) {
   platform::Video& video = platform::machine().video;
-  if (!video.separate_writes()) [[unlikely]]
-    return false;
-  video.mark_drawn();
+  if (!video.direct()) [[unlikely]] {
+    if (!video.separate_writes()) return false;
+    video.mark_drawn();
+  }
   planes = {video.plane(platform::kBlue).data(), video.plane(platform::kGreen).data(),
             video.plane(platform::kRed).data()};
   return true;

@@ -1,11 +1,16 @@
 // The `none` front end: no live display. Console bytes go to standard output
 // raw, as a DOS program redirected to a file would write them; keys come from
-// standard input as redirected input.
+// standard input as redirected input. The bytes are gathered and written
+// together whenever the program could be seen waiting or done: before any
+// look at standard input, before a pause, at the capture, at the end, and
+// whenever a good amount has gathered; a reader of the output never waits on
+// a program that waits on it.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "host/front_end.h"
 #include "host/io.h"
@@ -20,6 +25,8 @@ class NoneFrontEnd final : public FrontEnd {
   // file-size limit) must not end the run unannounced: the signals those
   // raise are ignored, so the write fails, the run goes on to its captures
   // and ends reporting the failure.
+  ~NoneFrontEnd() override { flush(); }
+
   bool start(std::string&) override {
     if (!started_) {
       struct sigaction ignore{};
@@ -32,14 +39,19 @@ class NoneFrontEnd final : public FrontEnd {
     return true;
   }
   void stop() override {
+    flush();
     if (!started_) return;
     ::sigaction(SIGPIPE, &saved_pipe_, nullptr);
     ::sigaction(SIGXFSZ, &saved_size_, nullptr);
     started_ = false;
   }
 
-  bool poll(std::vector<platform::Key>& out) override { return read_input(out, 0); }
+  bool poll(std::vector<platform::Key>& out) override {
+    flush();
+    return read_input(out, 0);
+  }
   bool wait(std::vector<platform::Key>& out) override {
+    flush();
     // Standard input is a pipe or file here: block until bytes or end of input.
     for (;;) {
       const std::size_t before = out.size();
@@ -48,12 +60,29 @@ class NoneFrontEnd final : public FrontEnd {
     }
   }
 
-  void console_output(std::string_view bytes) override {
-    if (!failed_ && !write_all(STDOUT_FILENO, bytes)) failed_ = true;
+  void pause(std::chrono::steady_clock::duration d) override {
+    flush();
+    FrontEnd::pause(d);
   }
+
+  void console_output(std::string_view bytes) override {
+    if (failed_) return;
+    pending_.append(bytes);
+    if (pending_.size() >= kGathered) flush();
+  }
+  void capture(const platform::Machine&) override { flush(); }
+  void finished(const platform::Machine&, int) override { flush(); }
   bool output_failed() const override { return failed_; }
 
  private:
+  static constexpr std::size_t kGathered = 16 * 1024;
+
+  void flush() {
+    if (pending_.empty()) return;
+    if (!failed_ && !write_all(STDOUT_FILENO, pending_)) failed_ = true;
+    pending_.clear();
+  }
+
   bool read_input(std::vector<platform::Key>& out, int timeout_ms) {
     if (ended_) return false;
     pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -74,6 +103,7 @@ class NoneFrontEnd final : public FrontEnd {
     for (ssize_t i = 0; i < got; ++i) out.push_back({uint8_t(buf[i]), false});
     return true;
   }
+  std::string pending_;  // console bytes not yet written
   bool ended_ = false;
   bool failed_ = false;
   bool started_ = false;

@@ -22,7 +22,9 @@ class CountsAhead {
   // picture stopped before its first point costs nothing); the caller counts
   // the rows nobody has taken yet when it needs them, so with no workers every
   // row is counted on the caller's thread.
-  CountsAhead(const Parameters& p, int16_t columns, int16_t rows, unsigned workers = default_workers());
+  // kDefaultWorkers: default_workers(), asked when the workers start.
+  static constexpr unsigned kDefaultWorkers = ~0u;
+  CountsAhead(const Parameters& p, int16_t columns, int16_t rows, unsigned workers = kDefaultWorkers);
   CountsAhead(const CountsAhead&) = delete;
   CountsAhead& operator=(const CountsAhead&) = delete;
   // Stops the workers and waits for them (each finishes the row in hand):
@@ -64,6 +66,12 @@ class CountsAhead {
   // arena of its own (a set of system calls that all workers would queue on
   // at once, a millisecond or more at the start of every picture).
   std::vector<pthread_t> workers_;
+  // The workers' stacks, one mapping made before any worker starts: a thread
+  // on a stack of its own making leaves nothing for the system to give back as
+  // it ends, where one on the library's stack hands its pages back, and every
+  // other processor running a worker must then be told to forget them.
+  void* stacks_ = nullptr;
+  std::size_t stacks_size_ = 0;
   unsigned workers_wanted_ = 0;
   bool started_ = false;
   int known_ready_ = -1;  // the caller's last row seen counted

@@ -6,6 +6,7 @@
 // made one point at a time.
 #if defined(__x86_64__) || defined(__i386__)
 #define Z100_VECTOR_COUNTS 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define Z100_VECTOR_COUNTS 0
@@ -13,10 +14,31 @@
 
 namespace mandelbrot {
 
+#if Z100_VECTOR_COUNTS
+namespace {
+// The processor has AVX2 and the system saves the 256-bit registers: CPUID
+// leaf 1 gives AVX and OSXSAVE, XCR0 the saved XMM and YMM state, leaf 7 AVX2.
+// Asked the first time a picture is counted, not at every start of a program
+// (a processor query is slow under a hypervisor).
+bool processor_has_avx2() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+  constexpr unsigned kOsxsave = 1u << 27, kAvx = 1u << 28;
+  if ((ecx & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) return false;
+  unsigned xcr0_low = 0, xcr0_high = 0;
+  __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+  constexpr unsigned kXmmYmmState = 0x6;
+  if ((xcr0_low & kXmmYmmState) != kXmmYmmState) return false;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  constexpr unsigned kAvx2 = 1u << 5;
+  return (ebx & kAvx2) != 0;
+}
+}  // namespace
+#endif
+
 bool have_vector_counts() {
 #if Z100_VECTOR_COUNTS
-  // Checks the processor's flag and that the system saves the 256-bit registers.
-  static const bool have = __builtin_cpu_supports("avx2");
+  static const bool have = processor_has_avx2();
   return have;
 #else
   return false;

@@ -7,6 +7,7 @@
 
 #include "platform/frame.h"
 #include "platform/ibm/registers.h"
+#include "platform/zeroed_block.h"
 
 namespace platform::ibm {
 
@@ -43,7 +44,7 @@ class Cga {
   IndexedRegisters<18> crtc;
 
   void reset() {
-    memory_.fill(0);
+    memory_.clear();
     crtc.reset();
     mode_ = 0;
     colour_ = 0;
@@ -51,14 +52,14 @@ class Cga {
   }
 
   // Offsets wrap at 16 KiB.
-  uint8_t read(uint16_t offset) const { return memory_[offset & (kCgaMemorySize - 1)]; }
+  uint8_t read(uint16_t offset) const { return (*memory_)[offset & (kCgaMemorySize - 1)]; }
   void write(uint16_t offset, uint8_t value) {
-    memory_[offset & (kCgaMemorySize - 1)] = value;
+    (*memory_)[offset & (kCgaMemorySize - 1)] = value;
     drawn_ = true;
   }
 
-  std::array<uint8_t, kCgaMemorySize>& memory() { return memory_; }
-  const std::array<uint8_t, kCgaMemorySize>& memory() const { return memory_; }
+  std::array<uint8_t, kCgaMemorySize>& memory() { return *memory_; }
+  const std::array<uint8_t, kCgaMemorySize>& memory() const { return *memory_; }
 
   uint8_t mode() const { return mode_; }
   void set_mode(uint8_t value) { mode_ = value; }
@@ -69,7 +70,7 @@ class Cga {
   void mark_drawn() { drawn_ = true; }
 
  private:
-  std::array<uint8_t, kCgaMemorySize> memory_{};
+  ZeroedBlock<std::array<uint8_t, kCgaMemorySize>> memory_;
   uint8_t mode_ = 0;
   uint8_t colour_ = 0;
   bool drawn_ = false;

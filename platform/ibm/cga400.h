@@ -25,20 +25,20 @@ inline constexpr unsigned kCga400BytesPerRow = 160;
 class Cga400 {
  public:
   void reset() {
-    memory_.fill(0);
+    memory_.clear();
     control_ = 0;
     drawn_ = false;
   }
 
   // A 16-bit offset always lands inside the 64 KiB.
-  uint8_t read(uint16_t offset) const { return memory_[offset]; }
+  uint8_t read(uint16_t offset) const { return (*memory_)[offset]; }
   void write(uint16_t offset, uint8_t value) {
-    memory_[offset] = value;
+    (*memory_)[offset] = value;
     drawn_ = true;
   }
 
-  std::array<uint8_t, kCga400MemorySize>& memory() { return memory_; }
-  const std::array<uint8_t, kCga400MemorySize>& memory() const { return memory_; }
+  std::array<uint8_t, kCga400MemorySize>& memory() { return *memory_; }
+  const std::array<uint8_t, kCga400MemorySize>& memory() const { return *memory_; }
 
   uint8_t control() const { return control_; }
   void set_control(uint8_t value) { control_ = value; }
@@ -47,7 +47,7 @@ class Cga400 {
   bool drawn() const { return drawn_; }
 
  private:
-  std::array<uint8_t, kCga400MemorySize> memory_{};
+  ZeroedBlock<std::array<uint8_t, kCga400MemorySize>> memory_;
   uint8_t control_ = 0;
   bool drawn_ = false;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/frame.h"
 #include "platform/ibm/registers.h"
+#include "platform/zeroed_block.h"
 
 namespace platform::ibm {
 
@@ -105,7 +106,7 @@ class Ega {
   // A processor read: loads the four latches, then answers the byte of the
   // read-map plane (read mode 0) or the colour-compare bits (read mode 1).
   uint8_t read(uint16_t offset) {
-    latches_ = cells_[offset];
+    latches_ = (*cells_)[offset];
     if (graphics[ega_gc::kMode] & ega_gc::kReadMode1) {
       const uint32_t care = expand(graphics[ega_gc::kColourDontCare]);
       const uint32_t differ = (latches_ ^ expand(graphics[ega_gc::kColourCompare])) & care;
@@ -144,7 +145,7 @@ class Ega {
       const uint32_t mask = graphics[ega_gc::kBitMask] * 0x01010101u;
       data = (data & mask) | (latches_ & ~mask);
     }
-    uint32_t& cell = cells_[offset];
+    uint32_t& cell = (*cells_)[offset];
     cell = (cell & ~planes) | (data & planes);
   }
 
@@ -176,14 +177,14 @@ class Ega {
   void set_misc(uint8_t value) { misc_ = value; }
 
   // Plane p's byte at an offset, as the display and a dump see it.
-  uint8_t plane_byte(unsigned p, uint16_t offset) const { return plane_of(cells_[offset], p); }
+  uint8_t plane_byte(unsigned p, uint16_t offset) const { return plane_of((*cells_)[offset], p); }
   void set_plane_byte(unsigned p, uint16_t offset, uint8_t value) {
-    cells_[offset] = (cells_[offset] & ~(0xFFu << (8 * p))) | uint32_t(value) << (8 * p);
+    (*cells_)[offset] = ((*cells_)[offset] & ~(0xFFu << (8 * p))) | uint32_t(value) << (8 * p);
   }
   // The four planes' bytes of one offset, plane p in bits 8p..8p+7.
-  uint32_t cell(uint16_t offset) const { return cells_[offset]; }
-  uint32_t& cell(uint16_t offset) { return cells_[offset]; }
-  void clear_planes() { cells_.fill(0); }
+  uint32_t cell(uint16_t offset) const { return (*cells_)[offset]; }
+  uint32_t& cell(uint16_t offset) { return (*cells_)[offset]; }
+  void clear_planes() { cells_.clear(); }
   uint32_t latches() const { return latches_; }
   uint8_t latch(unsigned p) const { return plane_of(latches_, p); }
 
@@ -205,7 +206,7 @@ class Ega {
 
   // One word per offset holds the four planes' bytes, so that a latch load
   // and a masked write of all planes are one access each.
-  std::array<uint32_t, kEgaPlaneSize> cells_{};
+  ZeroedBlock<std::array<uint32_t, kEgaPlaneSize>> cells_;
   uint32_t latches_ = 0;
   std::array<uint8_t, 20> attribute_{};
   uint8_t attribute_index_ = 0;

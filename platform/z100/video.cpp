@@ -3,16 +3,17 @@
 namespace platform {
 
 void Video::reset() {
-  for (auto& p : planes_) p.fill(0);
+  planes_.clear();
   control_ = d8::kConsole;
   drawn_ = 0;
   screen_ = 1;
+  update_direct();
 }
 
 void Video::write_multiple(uint16_t offset, uint8_t value) {
-  if (!(control_ & d8::kBlueSingle)) planes_[kBlue][offset] = value;
-  if (!(control_ & d8::kRedSingle)) planes_[kRed][offset] = value;
-  if (!(control_ & d8::kGreenSingle)) planes_[kGreen][offset] = value;
+  if (!(control_ & d8::kBlueSingle)) (*planes_)[kBlue][offset] = value;
+  if (!(control_ & d8::kRedSingle)) (*planes_)[kRed][offset] = value;
+  if (!(control_ & d8::kGreenSingle)) (*planes_)[kGreen][offset] = value;
 }
 
 }  // namespace platform

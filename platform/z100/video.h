@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/zeroed_block.h"
+
 namespace platform {
 
 // Segments of the three bit planes as a program addresses them.
@@ -41,23 +43,26 @@ class Video {
   uint8_t read(uint16_t segment, uint16_t offset) const {
     const int p = plane_index(segment);
     if (p < 0 || (control_ & d8::kNoAccess)) return 0xFF;
-    return planes_[p][offset];
+    return (*planes_)[p][offset];
   }
   void write(uint16_t segment, uint16_t offset, uint8_t value) {
     const int p = plane_index(segment);
     if (p < 0 || (control_ & d8::kNoAccess)) return;
     drawn_ = screen_;
-    planes_[p][offset] = value;
+    (*planes_)[p][offset] = value;
     // Write-multiple: a cleared bit makes every write land in that plane too.
     if ((control_ & kAllSingle) != kAllSingle) write_multiple(offset, value);
   }
 
   // The console and the display reach the planes directly, bypassing port D8h.
-  std::array<uint8_t, kPlaneSize>& plane(Plane p) { return planes_[p]; }
-  const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return planes_[p]; }
+  std::array<uint8_t, kPlaneSize>& plane(Plane p) { return (*planes_)[p]; }
+  const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return (*planes_)[p]; }
 
   uint8_t control() const { return control_; }
-  void set_control(uint8_t value) { control_ = value; }
+  void set_control(uint8_t value) {
+    control_ = value;
+    update_direct();
+  }
 
   // True once a program has written video memory (other than through the console).
   bool drawn() const { return drawn_ != 0; }
@@ -65,14 +70,24 @@ class Video {
   // cleared the screen: the screen holds a picture, not only text.
   bool drawn_since_clear() const { return drawn_ == screen_; }
   // The console has cleared the screen (every plane byte rewritten).
-  void cleared() { screen_ = screen_ == UINT32_MAX ? 1 : screen_ + 1; }
+  void cleared() {
+    screen_ = screen_ == UINT32_MAX ? 1 : screen_ + 1;
+    update_direct();
+  }
 
   // Port D8h leaves memory reachable and every plane written on its own (as
   // the library's driver sets it): a write then lands in its plane alone, so a
   // pixel writer may change the planes' bytes directly once it has called
   // mark_drawn. Otherwise it writes through write().
   bool separate_writes() const { return (control_ & (d8::kNoAccess | kAllSingle)) == kAllSingle; }
-  void mark_drawn() { drawn_ = screen_; }
+  void mark_drawn() {
+    drawn_ = screen_;
+    update_direct();
+  }
+  // True while both hold: writes are separate and this screen is marked
+  // drawn. A pixel writer may then change the planes' bytes directly without
+  // looking again; when false it checks separate_writes() and marks the screen.
+  bool direct() const { return direct_; }
 
  private:
   static constexpr uint8_t kAllSingle = d8::kRedSingle | d8::kGreenSingle | d8::kBlueSingle;
@@ -86,13 +101,15 @@ class Video {
     }
   }
   void write_multiple(uint16_t offset, uint8_t value);
+  void update_direct() { direct_ = separate_writes() && drawn_ == screen_; }
 
-  std::array<std::array<uint8_t, kPlaneSize>, 3> planes_{};
+  ZeroedBlock<std::array<std::array<uint8_t, kPlaneSize>, 3>> planes_;
   uint8_t control_ = d8::kConsole;
   // Screens are numbered from 1, a new one at each console clear; drawn_ is
   // the number of the screen a program last wrote to, 0 before any write.
   uint32_t drawn_ = 0;
   uint32_t screen_ = 1;
+  bool direct_ = false;
 };
 
 }  // namespace platform

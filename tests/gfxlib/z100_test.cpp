@@ -328,4 +328,34 @@ TEST_F(Gfx, WritersUnderEveryPortStateDoWhatTheirPlaneWritesWould) {
   }
 }
 
+// The writers look at port D8h and the screen's drawn mark once and keep
+// going directly while neither changes: a console clear between two points, or
+// a change of port D8h, must still be seen by the next point.
+TEST_F(Gfx, APointAfterAConsoleClearOrAPortChangeIsSeenAsItsWritesWouldBe) {
+  init_z100(0);
+  run([&] { gd_plot(10, 10); });
+  ASSERT_TRUE(m().video.drawn_since_clear());
+  for (const uint8_t c : std::string_view("\x1b" "E")) m().console.write(c);
+  ASSERT_FALSE(m().video.drawn_since_clear());
+  run([&] { gd_plot(11, 10); });
+  EXPECT_TRUE(m().video.drawn_since_clear()) << "the point after the clear did not mark the new screen";
+  // Write-multiple into every plane: each plane's write of colour 4 lands in
+  // all three, and the last (D000h, bit set) leaves the pixel colour 7.
+  run([&] {
+    gd_set_color(4);
+    platform::port_out(platform::kVideoControlPort, 0x08);
+    gd_plot(20, 10);
+  });
+  EXPECT_EQ(pixel(20, 10), 7) << "the point went past port D8h";
+  // Memory off: nothing lands, whatever was reachable before.
+  run([&] {
+    platform::port_out(platform::kVideoControlPort, 0xF8);
+    gd_plot(30, 10);
+    platform::port_out(platform::kVideoControlPort, 0x78);
+  });
+  EXPECT_EQ(pixel(30, 10), 0);
+  run([&] { gd_plot(31, 10); });
+  EXPECT_EQ(pixel(31, 10), 4);
+}
+
 }  // namespace gfxtest

@@ -71,6 +71,14 @@ std::string differences(const Picture& pic, const std::vector<int16_t>& want, co
   return n == 0 ? "" : pic.name + ": " + std::to_string(n) + " counts differ," + text;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The vector path is taken exactly where the compiler's own run-time check
+// finds AVX2 usable (the flag and the saved 256-bit state).
+TEST(VectorCounts, ChosenWhereTheProcessorAndSystemHaveAvx2) {
+  EXPECT_EQ(mandelbrot::have_vector_counts(), bool(__builtin_cpu_supports("avx2")));
+}
+#endif
+
 TEST(VectorCounts, EveryCountOfEveryPictureIsTheScalarOne) {
   if (!mandelbrot::have_vector_counts()) GTEST_SKIP() << "this processor has no AVX2";
   for (const Picture& pic : kPictures) {

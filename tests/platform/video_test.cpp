@@ -114,6 +114,36 @@ TEST(Video, ConsoleClearEndsThePicture) {
   EXPECT_FALSE(v.drawn_since_clear());
 }
 
+// Direct writes are allowed only while port D8h has every plane written on
+// its own with memory reachable and the present screen is marked drawn.
+TEST(Video, DirectWritesOnlyWhileSeparateAndMarkedOnThisScreen) {
+  platform::Video v;
+  platform::Crtc c;
+  platform::Console con(v, c);
+  EXPECT_FALSE(v.direct()) << "at power-up (write-multiple, nothing drawn)";
+  const struct {
+    const char* step;
+    void (*apply)(platform::Video&, platform::Console&);
+    bool direct;
+  } steps[] = {
+      {"separate writes, not yet marked", [](platform::Video& v, platform::Console&) { v.set_control(0x78); }, false},
+      {"marked", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, true},
+      {"console text", [](platform::Video&, platform::Console& con) { con.write('A'); }, true},
+      {"console clear", [](platform::Video&, platform::Console& con) { con.write(0x1B); con.write('E'); }, false},
+      {"marked again", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, true},
+      {"write-multiple on red", [](platform::Video& v, platform::Console&) { v.set_control(0x68); }, false},
+      {"separate again", [](platform::Video& v, platform::Console&) { v.set_control(0x78); }, true},
+      {"memory off", [](platform::Video& v, platform::Console&) { v.set_control(0xF8); }, false},
+      {"marked with memory off", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, false},
+      {"memory on", [](platform::Video& v, platform::Console&) { v.set_control(0x78); }, true},
+      {"reset", [](platform::Video& v, platform::Console&) { v.reset(); }, false},
+  };
+  for (const auto& s : steps) {
+    s.apply(v, con);
+    EXPECT_EQ(v.direct(), s.direct) << s.step;
+  }
+}
+
 TEST(Crtc, GeometryFollowsTheRegisters) {
   platform::Crtc c;
   auto g = c.geometry();

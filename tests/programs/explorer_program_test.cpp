@@ -140,5 +140,42 @@ TEST(ExplorerProgram, AfterTheCompletePictureOneKeyIsNotEnough) {
   EXPECT_TRUE(ends_with(programs::read_file(out), kKeyWait + kGraphicsStart + kClose));
 }
 
+// Standard input and output pipes: whatever the program wrote must reach the
+// reader before the program waits for the reader's next answer, at every step
+// of the dialogue.
+TEST(ExplorerProgram, EachPromptIsReadableBeforeTheProgramWaitsForItsAnswer) {
+  programs::Workdir w;
+  const auto out = w.path() / "out";
+  const std::string cmd = programs::quote(MANDELBROT_EXPLORER) + " --display=none | cat > " +
+                          programs::quote(out.string());
+  FILE* in = popen(cmd.c_str(), "w");
+  ASSERT_NE(in, nullptr);
+  const auto shows = [&](const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      if (programs::read_file(out) == text) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  };
+  const std::string banner = kExplorerBanner;
+  // The banner waits for a key; then each answer is asked for in turn.
+  EXPECT_TRUE(shows(banner)) << programs::read_file(out);
+  const char* answers[] = {"x", "\n", "\n"};
+  const char* prompts[] = {"Enter ACORNER", "ACORNER is            -2.000000\r\n\r\nEnter BCORNER",
+                           "BCORNER is            -1.250000\r\n\r\nEnter SIDE"};
+  std::string seen = banner;
+  for (int step = 0; step < 3; ++step) {
+    std::fputs(answers[step], in);
+    std::fflush(in);
+    seen += prompts[step];
+    EXPECT_TRUE(shows(seen)) << "step " << step << ": " << programs::read_file(out);
+  }
+  std::fputs("\nz", in);  // the last answer, then the stop key at the last key wait
+  const int raw = pclose(in);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_TRUE(ends_with(programs::read_file(out), kKeyWait + kGraphicsStart + kClose));
+}
+
 }  // namespace
 #endif
