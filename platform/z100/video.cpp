@@ -11,9 +11,9 @@ void Video::reset() {
 }
 
 void Video::write_multiple(uint16_t offset, uint8_t value) {
-  if (!(control_ & d8::kBlueSingle)) (*planes_)[kBlue][offset] = value;
-  if (!(control_ & d8::kRedSingle)) (*planes_)[kRed][offset] = value;
-  if (!(control_ & d8::kGreenSingle)) (*planes_)[kGreen][offset] = value;
+  if (!(control_ & d8::kBlueSingle)) (*planes_)[kBlue].bytes[offset] = value;
+  if (!(control_ & d8::kRedSingle)) (*planes_)[kRed].bytes[offset] = value;
+  if (!(control_ & d8::kGreenSingle)) (*planes_)[kGreen].bytes[offset] = value;
 }
 
 }  // namespace platform

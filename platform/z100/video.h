@@ -43,21 +43,29 @@ class Video {
   uint8_t read(uint16_t segment, uint16_t offset) const {
     const int p = plane_index(segment);
     if (p < 0 || (control_ & d8::kNoAccess)) return 0xFF;
-    return (*planes_)[p][offset];
+    return (*planes_)[p].bytes[offset];
   }
   void write(uint16_t segment, uint16_t offset, uint8_t value) {
     const int p = plane_index(segment);
     if (p < 0 || (control_ & d8::kNoAccess)) return;
     drawn_ = screen_;
-    (*planes_)[p][offset] = value;
+    (*planes_)[p].bytes[offset] = value;
     // Write-multiple: a cleared bit makes every write land in that plane too.
     if ((control_ & kAllSingle) != kAllSingle) write_multiple(offset, value);
   }
 
   // The console and the display reach the planes directly, bypassing port D8h.
-  std::array<uint8_t, kPlaneSize>& plane(Plane p) { return (*planes_)[p]; }
-  const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return (*planes_)[p]; }
+  std::array<uint8_t, kPlaneSize>& plane(Plane p) { return (*planes_)[p].bytes; }
+  const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return (*planes_)[p].bytes; }
 
+  // Every byte of a plane takes a value, bypassing port D8h; a plane cleared
+  // to zero costs nothing until written again.
+  void fill_plane(Plane p, uint8_t value) {
+    if (value == 0)
+      planes_.zero(plane(p).data(), kPlaneSize);
+    else
+      plane(p).fill(value);
+  }
   uint8_t control() const { return control_; }
   void set_control(uint8_t value) {
     control_ = value;
@@ -103,7 +111,16 @@ class Video {
   void write_multiple(uint16_t offset, uint8_t value);
   void update_direct() { direct_ = separate_writes() && drawn_ == screen_; }
 
-  ZeroedBlock<std::array<std::array<uint8_t, kPlaneSize>, 3>> planes_;
+  // Each plane followed by a few unused lines, so that the same offset in two
+  // planes falls at different places within a memory page: a pixel writer
+  // reads and writes one byte of each plane in turn, and bytes a whole number
+  // of pages apart make the processor hold each read back behind the other
+  // planes' writes, as if they were to the same byte.
+  struct PaddedPlane {
+    std::array<uint8_t, kPlaneSize> bytes;
+    uint8_t apart[1088];
+  };
+  ZeroedBlock<std::array<PaddedPlane, 3>> planes_;
   uint8_t control_ = d8::kConsole;
   // Screens are numbered from 1, a new one at each console clear; drawn_ is
   // the number of the screen a program last wrote to, 0 before any write.
