@@ -79,9 +79,7 @@ void plane_fill_words(uint16_t segment, uint16_t value, uint32_t words) {
     v.mark_drawn();
     uint8_t* bytes = v.plane(Plane(plane)).data();
     const uint8_t low = uint8_t(value), high = uint8_t(value >> 8);
-    if (low == high && words == kPlaneSize / 2) {
-      v.fill_plane(Plane(plane), low);
-    } else if (low == high) {
+    if (low == high) {
       std::memset(bytes, low, std::size_t(words) * 2);
     } else {
       for (uint32_t i = 0; i < words; ++i) {

@@ -124,7 +124,7 @@ void Console::clear_rows(int from_row, int to_row) {
 
 void Console::clear_screen() {
   // All of plane memory, so nothing of an earlier picture survives anywhere.
-  for (const Plane p : kPlanes) video_.fill_plane(p, fill_byte(bg_, p));
+  for (const Plane p : kPlanes) video_.plane(p).fill(fill_byte(bg_, p));
   for (auto& line : text_) line.fill(' ');
   for (auto& line : colours_) line.fill(blank_colours());
   row_ = column_ = 1;

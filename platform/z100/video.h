@@ -58,14 +58,6 @@ class Video {
   std::array<uint8_t, kPlaneSize>& plane(Plane p) { return (*planes_)[p].bytes; }
   const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return (*planes_)[p].bytes; }
 
-  // Every byte of a plane takes a value, bypassing port D8h; a plane cleared
-  // to zero costs nothing until written again.
-  void fill_plane(Plane p, uint8_t value) {
-    if (value == 0)
-      planes_.zero(plane(p).data(), kPlaneSize);
-    else
-      plane(p).fill(value);
-  }
   uint8_t control() const { return control_; }
   void set_control(uint8_t value) {
     control_ = value;

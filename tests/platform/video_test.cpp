@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string_view>
 
 #include "platform/z100/crtc.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/z100/video.h"
-#include "platform/zeroed_block.h"
 
 namespace {
 
@@ -180,41 +178,6 @@ TEST(Ports, WritesAreLoggedInOrderAndReachTheirDevices) {
   EXPECT_EQ(m.port_log, want);
   EXPECT_EQ(m.crtc.reg(9), 0x0F);
   EXPECT_EQ(m.video.control(), 0x77);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ZeroedBlock, ZeroingARangeClearsItAndNothingElse) {
-  // Ranges inside one page, across a page edge, over whole pages with ragged
-  // ends, from the block's start, to its end, and the whole block: pages
-  // handed back and bytes written must together leave exactly the range zero.
-  using Block = std::array<uint8_t, 5 * 4096 + 1000>;
-  const struct {
-    std::size_t from, size;
-  } cases[] = {{10, 100}, {4000, 200}, {100, 3 * 4096}, {4096, 2 * 4096}, {0, 4096}, {0, 1}, {3 * 4096 + 7, 2 * 4096 + 993}, {0, sizeof(Block)}};
-  for (const auto& c : cases) {
-    platform::ZeroedBlock<Block> block;
-    block->fill(0xAB);
-    block.zero(block->data() + c.from, c.size);
-    for (std::size_t i = 0; i < block->size(); ++i) {
-      const bool inside = i >= c.from && i < c.from + c.size;
-      ASSERT_EQ((*block)[i], inside ? 0x00 : 0xAB) << "byte " << i << " zeroing " << c.size << " from " << c.from;
-    }
-  }
-}
-
-TEST(Video, APlaneFilledWithZeroIsZeroAndTheOthersKeepTheirBytes) {
-  platform::Video video;
-  for (const platform::Plane p : {kBlue, kRed, kGreen}) video.plane(p).fill(0x5A);
-  video.fill_plane(kRed, 0x00);
-  video.fill_plane(kGreen, 0xC3);
-  for (std::size_t i = 0; i < platform::kPlaneSize; ++i) {
-    ASSERT_EQ(video.plane(kBlue)[i], 0x5A) << i;
-    ASSERT_EQ(video.plane(kRed)[i], 0x00) << i;
-    ASSERT_EQ(video.plane(kGreen)[i], 0xC3) << i;
-  }
 }
 
 }  // namespace
