@@ -15,6 +15,14 @@
 #else
 #define Z100_OWN_STACKS 0
 #endif
+// Where a worker first runs is this code's choice where the system lets a
+// thread start on given processors.
+#if defined(__linux__) && defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+#define Z100_PLACED_WORKERS 1
+#include <sched.h>
+#else
+#define Z100_PLACED_WORKERS 0
+#endif
 
 namespace mandelbrot {
 
@@ -49,14 +57,41 @@ CountsAhead::CountsAhead(const Parameters& p, int16_t columns, int16_t rows, uns
   workers_wanted_ = workers;
 }
 
+// Where a new thread first runs. The system may start it on the processor of
+// the thread that makes it, and then let it run there for a whole time slice
+// (milliseconds) while its maker waits: the main flow would stand still
+// before its first point. So each worker starts on a processor of its own
+// choosing other than the main flow's, and once running may go wherever the
+// process may.
+struct CountsAhead::Placement {
+#if Z100_PLACED_WORKERS
+  cpu_set_t allowed;      // the process's processors
+  std::vector<int> others;  // those of them not running the main flow
+  Placement() {
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    const int here = sched_getcpu();
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &allowed) && cpu != here) others.push_back(cpu);
+  }
+  // Worker w's first processor, or false to leave it to the system.
+  bool first_cpu(unsigned w, cpu_set_t& one) const {
+    if (others.empty()) return false;
+    CPU_ZERO(&one);
+    CPU_SET(others[w % others.size()], &one);
+    return true;
+  }
+  void let_go() const { sched_setaffinity(0, sizeof allowed, &allowed); }
+#else
+  void let_go() const {}
+#endif
+};
+
 void CountsAhead::start_workers() {
   started_ = true;
   if (workers_wanted_ == kDefaultWorkers) workers_wanted_ = default_workers();
   workers_wanted_ = std::min<unsigned>(workers_wanted_, unsigned(rows_));
-  workers_.reserve(workers_wanted_);
   if (workers_wanted_ == 0) return;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
 #if Z100_OWN_STACKS
   // Each stack above a guard page that no access may reach: an overflow faults.
   const std::size_t stride = kGuardSize + kStackSize;
@@ -64,7 +99,6 @@ void CountsAhead::start_workers() {
   stacks_ = mmap(nullptr, stacks_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (stacks_ == MAP_FAILED) {
     stacks_ = nullptr;
-    pthread_attr_destroy(&attr);
     return;  // the caller counts every row itself
   }
   // All guards set before the first worker runs: taking access away from
@@ -73,31 +107,70 @@ void CountsAhead::start_workers() {
   while (guarded < workers_wanted_ &&
          mprotect(static_cast<char*>(stacks_) + stride * guarded, kGuardSize, PROT_NONE) == 0)
     ++guarded;
-#else
-  pthread_attr_setstacksize(&attr, kStackSize);
+  workers_wanted_ = guarded;
+  if (workers_wanted_ == 0) return;
 #endif
+  threads_.reset(new pthread_t[workers_wanted_]);
+  placement_ = std::make_unique<Placement>();
+  // The main flow makes one worker; that one makes the others. Each start
+  // costs tens of microseconds of system time, which the main flow spends
+  // painting instead. Signals stay blocked in every worker, each inheriting
+  // its maker's mask.
   const platform::HelperSignalMask mask;
-  for (unsigned w = 0; w < workers_wanted_; ++w) {
+  if (start_thread(0, start_first_worker)) started_workers_.fetch_add(1, std::memory_order_release);
+}
+
+bool CountsAhead::start_thread(unsigned w, void* (*entry)(void*)) {
+  const auto create = [&](bool placed) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
 #if Z100_OWN_STACKS
-    if (w == guarded) break;
-    pthread_attr_setstack(&attr, static_cast<char*>(stacks_) + stride * w + kGuardSize, kStackSize);
+    pthread_attr_setstack(&attr, static_cast<char*>(stacks_) + (kGuardSize + kStackSize) * w + kGuardSize, kStackSize);
+#else
+    pthread_attr_setstacksize(&attr, kStackSize);
 #endif
-    pthread_t thread;
-    // No more threads to be had: the ones started (and the caller) carry the picture.
-    if (pthread_create(&thread, &attr, start_worker, this) != 0) break;
-    workers_.push_back(thread);
+#if Z100_PLACED_WORKERS
+    cpu_set_t one;
+    if (placed && placement_->first_cpu(w, one)) pthread_attr_setaffinity_np(&attr, sizeof one, &one);
+#else
+    (void)placed;
+#endif
+    const bool started = pthread_create(&threads_[w], &attr, entry, this) == 0;
+    pthread_attr_destroy(&attr);
+    return started;
+  };
+  // A processor that refuses the start leaves the choice to the system.
+  return create(true) || create(false);
+}
+
+void* CountsAhead::start_first_worker(void* self) {
+  auto* const counts = static_cast<CountsAhead*>(self);
+  counts->placement_->let_go();
+  // No more threads to be had: the ones started (and the caller) carry the picture.
+  for (unsigned w = 1; w < counts->workers_wanted_ && !counts->stop_.load(std::memory_order_relaxed); ++w) {
+    if (!counts->start_thread(w, start_worker)) break;
+    counts->started_workers_.fetch_add(1, std::memory_order_release);
   }
-  pthread_attr_destroy(&attr);
+  counts->work();
+  return nullptr;
 }
 
 void* CountsAhead::start_worker(void* self) {
-  static_cast<CountsAhead*>(self)->work();
+  auto* const counts = static_cast<CountsAhead*>(self);
+  counts->placement_->let_go();
+  counts->work();
   return nullptr;
 }
 
 CountsAhead::~CountsAhead() {
   stop_.store(true, std::memory_order_relaxed);
-  for (const pthread_t t : workers_) pthread_join(t, nullptr);
+  // The first worker ends only after making the others: once it has, the
+  // count of started workers is final.
+  if (started_workers_.load(std::memory_order_acquire) > 0) {
+    pthread_join(threads_[0], nullptr);
+    const unsigned started = started_workers_.load(std::memory_order_acquire);
+    for (unsigned w = 1; w < started; ++w) pthread_join(threads_[w], nullptr);
+  }
 #if Z100_OWN_STACKS
   if (stacks_) munmap(stacks_, stacks_size_);
 #else

@@ -43,12 +43,15 @@ class CountsAhead {
 
   // A few workers, never more than the processors beside the caller's.
   static unsigned default_workers();
-  // Started so far.
-  unsigned workers() const { return unsigned(workers_.size()); }
+  // Started so far (the first worker starts the others).
+  unsigned workers() const { return started_workers_.load(std::memory_order_acquire); }
 
  private:
+  struct Placement;
   void start_workers();
+  bool start_thread(unsigned w, void* (*entry)(void*));
   void work();
+  static void* start_first_worker(void* self);
   static void* start_worker(void* self);
   void count_row(int row);
   void wait_for_row(int row);
@@ -65,7 +68,9 @@ class CountsAhead {
   // Plain threads: a worker allocates nothing, so none sets up an allocator
   // arena of its own (a set of system calls that all workers would queue on
   // at once, a millisecond or more at the start of every picture).
-  std::vector<pthread_t> workers_;
+  std::unique_ptr<pthread_t[]> threads_;
+  std::atomic<unsigned> started_workers_{0};
+  std::unique_ptr<Placement> placement_;
   // The workers' stacks, one mapping made before any worker starts: a thread
   // on a stack of its own making leaves nothing for the system to give back as
   // it ends, where one on the library's stack hands its pages back, and every

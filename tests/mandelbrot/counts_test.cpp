@@ -132,7 +132,8 @@ TEST(CountsAhead, APictureLeftHalfWayStopsItsWorkers) {
     CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 4);
     EXPECT_EQ(counts.at(1, 1), want[0]);
     EXPECT_EQ(counts.at(5, 2), want[std::size_t(pic.columns) + 4]);
-    EXPECT_EQ(counts.workers(), 4u);
+    EXPECT_GE(counts.workers(), 1u);  // the first worker starts the others meanwhile
+    EXPECT_LE(counts.workers(), 4u);
   }
   // Stopped before its first point (the stop key given at the dialogue):
   // no worker is started at all.
