@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -196,6 +197,9 @@ bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const pn
   // times faster than 8-bit RGB did), and smaller than the fastest level.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_strategy(png, Z_RLE);
+  // Every index is known to be inside the palette (write_png looks): libpng
+  // need not look again, pixel by pixel.
+  png_set_check_for_invalid_index(png, 0);
   png_write_info(png, info);
   png_write_image(png, const_cast<png_bytepp>(rows.data()));
   png_write_end(png, nullptr);
@@ -219,10 +223,12 @@ bool write_png(const platform::Frame& frame, const std::string& path, std::strin
   const std::size_t stride = depth == 4 ? (std::size_t(frame.width) + 1) / 2 : frame.width;
   std::vector<uint8_t> packed(stride * frame.height);
   std::vector<png_bytep> rows(frame.height);
+  uint8_t highest = 0;  // the largest palette index in the frame
   for (unsigned y = 0; y < frame.height; ++y) {
     const uint8_t* src = &frame.index[std::size_t(y) * frame.width];
     uint8_t* dst = &packed[std::size_t(y) * stride];
     rows[y] = dst;
+    highest = std::max(highest, *std::max_element(src, src + frame.width));
     if (depth == 8) {
       std::memcpy(dst, src, frame.width);
       continue;
@@ -230,6 +236,10 @@ bool write_png(const platform::Frame& frame, const std::string& path, std::strin
     unsigned x = 0;
     for (; x + 1 < frame.width; x += 2) *dst++ = uint8_t(src[x] << 4 | (src[x + 1] & 0x0F));
     if (x < frame.width) *dst = uint8_t(src[x] << 4);
+  }
+  if (highest >= frame.palette.size()) {
+    error = cannot_write(path, "the display shows a colour outside its palette");
+    return false;
   }
   std::vector<png_color> colours(frame.palette.size());
   for (std::size_t i = 0; i < colours.size(); ++i)

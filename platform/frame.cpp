@@ -1,11 +1,34 @@
 #include "platform/frame.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 
 #include "platform/machine.h"
 
 namespace platform {
+
+namespace {
+
+// A plane's byte as eight pixels of one bit each, the byte's bit 7 (the
+// leftmost pixel) first in memory: the pixels of a byte of all three planes
+// are then three lookups, two shifts and two ors.
+constexpr std::array<uint64_t, 256> spread_bits() {
+  std::array<uint64_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    for (unsigned pixel = 0; pixel < 8; ++pixel) {
+      const unsigned lane = std::endian::native == std::endian::little ? pixel : 7 - pixel;
+      if (byte & (0x80u >> pixel)) table[byte] |= uint64_t(1) << (8 * lane);
+    }
+  return table;
+}
+constexpr std::array<uint64_t, 256> kSpread = spread_bits();
+constexpr uint64_t kEveryPixel = 0x0101010101010101;
+
+}  // namespace
 
 void shape_frame(Frame& out, unsigned width, unsigned height) {
   out.width = width;
@@ -49,13 +72,11 @@ void render_frame(const Video& video, const Crtc& crtc, Frame& out) {
     const unsigned row = line / g.lines_per_row, raster = line % g.lines_per_row;
     const uint16_t base = uint16_t(g.start + row * kRowStride + raster * kBytesPerLine);
     uint8_t* px = &out.index[std::size_t(line) * g.width];
-    for (unsigned b = 0; b < bytes; ++b) {
+    for (unsigned b = 0; b < bytes; ++b, px += 8) {
       const uint16_t at = uint16_t(base + b);
-      const uint8_t bb = blue[at], rb = red[at], gb = green[at];
-      for (int bit = 7; bit >= 0; --bit) {
-        const uint8_t c = uint8_t(((bb >> bit) & 1) | (((rb >> bit) & 1) << 1) | (((gb >> bit) & 1) << 2));
-        *px++ = c & shown;
-      }
+      // Colour bit 0 from blue, bit 1 from red, bit 2 from green.
+      const uint64_t eight = (kSpread[blue[at]] | kSpread[red[at]] << 1 | kSpread[green[at]] << 2) & (shown * kEveryPixel);
+      std::memcpy(px, &eight, sizeof eight);
     }
   }
 }

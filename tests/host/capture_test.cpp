@@ -176,6 +176,22 @@ TEST(Capture, UnwritablePathsAreReported) {
   EXPECT_FALSE(host::write_dump(video, "/nonexistent-dir/x.bin", error));
 }
 
+TEST(Capture, AColourOutsideThePaletteIsRefusedAndNothingIsWritten) {
+  // Frames come from the displays' renderers, which keep inside their
+  // palettes; one that did not must not become a picture that readers decode
+  // as they each see fit.
+  Folder dir;
+  const std::string png = dir.file("x.png");
+  for (const std::size_t colours : {std::size_t(8), std::size_t(16), std::size_t(17)}) {
+    platform::Frame frame = noisy_frame(64, 8, colours);
+    frame.index[100] = uint8_t(colours);
+    std::string error;
+    EXPECT_FALSE(host::write_png(frame, png, error)) << colours << " colours";
+    EXPECT_NE(error.find("outside its palette"), std::string::npos) << error;
+    EXPECT_TRUE(dir.names().empty());
+  }
+}
+
 // Runs `write` in a child process whose files may grow to at most 4,096
 // bytes; the child exits 0 when `write` reports failure with a message
 // naming `path` and the system's reason.
