@@ -57,51 +57,65 @@ constexpr int kWidth = 4;
 // Four points iterated in lockstep with the operations of escape_count, in
 // its order, lane by lane. A step squares the current x and y (for the r2
 // test of the iterate just made, and as the p and q of the next), then makes
-// the next iterate; x + x is 2.0 x exactly, overflow and NaN alike. A lane's
-// count stops once its iterate escapes; its x and y run on unused until all
-// four have stopped or the count limit is reached.
+// the next iterate; x + x is 2.0 x exactly, overflow and NaN alike. A lane
+// stops once its iterate escapes, its count the iterates made so far (all
+// four lanes start together, so every live lane has made the same number);
+// its x and y run on unused until all four have stopped or the count limit
+// is reached. The live lanes are bits of a plain register and the counts are
+// written only as lanes stop, so a slot takes three vector registers (its
+// points and their iterates) and four slots fit the processor's sixteen.
 struct Lanes {
   __m256d a, x, y;
-  __m256i count;  // 64-bit counts
-  __m256i alive;  // all ones while the lane's count runs
-  int first;      // index of lane 0's point
-  int iterates;   // made so far, the count of every live lane
+  int first;         // index of lane 0's point
+  int iterates;      // made so far, the count of every live lane
+  unsigned alive;    // bit k set while lane k's count runs
+  int16_t count[kWidth];  // of each lane that has stopped
 };
 
 // The next four points of the row; lanes beyond its end start stopped.
 __attribute__((target("avx2"), always_inline)) inline void take(Lanes& l, const real* a, int n, int& next) {
   alignas(32) double lane_a[kWidth];
-  alignas(32) int64_t alive[kWidth];
+  unsigned alive = 0;
   for (int k = 0; k < kWidth; ++k) {
     const bool inside = next + k < n;
     lane_a[k] = a[inside ? next + k : n - 1];
-    alive[k] = inside ? -1 : 0;
+    if (inside) alive |= 1u << k;
   }
   l.a = _mm256_load_pd(lane_a);
-  l.alive = _mm256_load_si256(reinterpret_cast<const __m256i*>(alive));
+  l.alive = alive;
   l.x = l.y = _mm256_setzero_pd();
-  l.count = _mm256_setzero_si256();
   l.first = next;
   l.iterates = 0;
   next += kWidth;
 }
 
 __attribute__((target("avx2"), always_inline)) inline void store(const Lanes& l, int n, int16_t* out) {
-  alignas(32) int64_t counts[kWidth];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(counts), l.count);
-  for (int k = 0; k < kWidth && l.first + k < n; ++k) out[l.first + k] = int16_t(counts[k]);
+  for (int k = 0; k < kWidth && l.first + k < n; ++k) out[l.first + k] = l.count[k];
+}
+
+// The lanes of `stopped` take the count made so far.
+inline void stop_lanes(Lanes& l, unsigned stopped) {
+  for (int k = 0; k < kWidth; ++k)
+    if (stopped & (1u << k)) l.count[k] = int16_t(l.iterates);
 }
 
 // One step; true once every count of the four has stopped.
 __attribute__((target("avx2"), always_inline)) inline bool step(Lanes& l, __m256d b, __m256d threshold) {
-  if (l.iterates >= kCountLimit) return true;  // the limit comes before the escape test
+  if (l.iterates >= kCountLimit) {  // the limit comes before the escape test
+    stop_lanes(l, l.alive);
+    return true;
+  }
   const __m256d xx = _mm256_mul_pd(l.x, l.x);
   const __m256d yy = _mm256_mul_pd(l.y, l.y);
   // Below 4.0 runs on; NaN compares false and so escapes, as in escape_count.
   // Before the first iterate x = y = 0, which runs on.
   const __m256d r2 = _mm256_add_pd(xx, yy);
-  l.alive = _mm256_and_si256(l.alive, _mm256_castpd_si256(_mm256_cmp_pd(r2, threshold, _CMP_LT_OQ)));
-  if (_mm256_testz_si256(l.alive, l.alive)) return true;
+  const unsigned still = l.alive & unsigned(_mm256_movemask_pd(_mm256_cmp_pd(r2, threshold, _CMP_LT_OQ)));
+  if (still != l.alive) [[unlikely]] {
+    stop_lanes(l, l.alive & ~still);
+    l.alive = still;
+    if (still == 0) return true;
+  }
   const __m256d d = _mm256_sub_pd(xx, yy);
   const __m256d xt = _mm256_add_pd(d, l.a);
   const __m256d s = _mm256_add_pd(l.x, l.x);
@@ -109,32 +123,33 @@ __attribute__((target("avx2"), always_inline)) inline bool step(Lanes& l, __m256
   const __m256d yt = _mm256_add_pd(t, b);
   l.x = xt;
   l.y = yt;
-  l.count = _mm256_sub_epi64(l.count, l.alive);  // live lanes: +1
   ++l.iterates;
   return false;
 }
 
 }  // namespace
 
-// Three independent slots of four lanes in flight hide the latency of one
+// Four independent slots of four lanes in flight hide the latency of one
 // step's chain of operations; a slot whose counts have all stopped stores
-// them and takes the next four points.
-__attribute__((target("avx2"))) void escape_count_row_vector(const real* a, int n, real b, int16_t* out) {
+// them and takes the next four points. Kept out of line, so that its code is
+// the same wherever it is called.
+__attribute__((target("avx2"), noinline)) void escape_count_row_vector(const real* a, int n, real b, int16_t* out) {
   if (n <= 0) return;
   const __m256d vb = _mm256_set1_pd(b);
   const __m256d threshold = _mm256_set1_pd(kEscapeThreshold);
-  Lanes s0, s1, s2;
+  Lanes s0, s1, s2, s3;
   int next = 0;
+  bool r0 = true, r1 = false, r2 = false, r3 = false;
   take(s0, a, n, next);
-  bool r0 = true, r1 = next < n, r2 = false;
-  if (r1) take(s1, a, n, next);
-  r2 = next < n;
-  if (r2) take(s2, a, n, next);
-  while (r0 | r1 | r2) {
+  if ((r1 = next < n)) take(s1, a, n, next);
+  if ((r2 = next < n)) take(s2, a, n, next);
+  if ((r3 = next < n)) take(s3, a, n, next);
+  while (r0 | r1 | r2 | r3) {
     const bool d0 = r0 && step(s0, vb, threshold);
     const bool d1 = r1 && step(s1, vb, threshold);
     const bool d2 = r2 && step(s2, vb, threshold);
-    if (d0 | d1 | d2) [[unlikely]] {
+    const bool d3 = r3 && step(s3, vb, threshold);
+    if (d0 | d1 | d2 | d3) [[unlikely]] {
       if (d0) {
         store(s0, n, out);
         if ((r0 = next < n)) take(s0, a, n, next);
@@ -146,6 +161,10 @@ __attribute__((target("avx2"))) void escape_count_row_vector(const real* a, int 
       if (d2) {
         store(s2, n, out);
         if ((r2 = next < n)) take(s2, a, n, next);
+      }
+      if (d3) {
+        store(s3, n, out);
+        if ((r3 = next < n)) take(s3, a, n, next);
       }
     }
   }
