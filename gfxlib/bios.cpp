@@ -14,7 +14,6 @@ namespace gfx::bios {
 namespace {
 
 // Video service functions (AH).
-constexpr uint8_t kSetMode = 0x00;
 constexpr uint8_t kSelectPage = 0x05;
 constexpr uint8_t kWriteDot = 0x0C;
 // Write dot: AL bit 7 makes the colour an exclusive-or, so FFh inverts.
@@ -124,13 +123,13 @@ void init(uint16_t submode, const uint16_t* params) {
   set_background(background);
   g.driver.width = params[2];
   g.driver.height = params[3];
-  call(kSetMode, uint8_t(submode));
+  platform::bios_set_mode(uint8_t(submode));
   show_page();
 }
 
 // Back to the BIOS mode in word 0 of the record.
 uint16_t close(const uint16_t* record) {
-  call(kSetMode, uint8_t(record[0]));
+  platform::bios_set_mode(uint8_t(record[0]));
   return GD_OK;
 }
 

@@ -263,10 +263,7 @@ void init(uint16_t submode, const uint16_t* params) {
 
 // Back to a BIOS mode: word 0 of the record.
 uint16_t close(const uint16_t* record) {
-  platform::BiosRegs regs{};
-  regs.ah = 0x00;
-  regs.al = uint8_t(record[0]);
-  platform::bios_video(regs);
+  platform::bios_set_mode(uint8_t(record[0]));
   return GD_OK;
 }
 

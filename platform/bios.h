@@ -16,4 +16,13 @@ struct BiosRegs {
 // function, and any other mode, changes nothing.
 void bios_video(BiosRegs& r);
 
+// AH 00h: the adapter set to a mode, as the drivers that hand the screen back
+// to the BIOS end.
+inline void bios_set_mode(uint8_t mode) {
+  BiosRegs r{};
+  r.ah = 0x00;
+  r.al = mode;
+  bios_video(r);
+}
+
 }  // namespace platform
