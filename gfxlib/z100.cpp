@@ -94,8 +94,8 @@ inline bool separate_planes(PlaneBytes& planes) {
     if (!video.separate_writes()) return false;
     video.mark_drawn();
   }
-  planes = {video.plane(platform::kBlue).data(), video.plane(platform::kGreen).data(),
-            video.plane(platform::kRed).data()};
+  planes = {video.direct_bytes(platform::kBlue), video.direct_bytes(platform::kGreen),
+            video.direct_bytes(platform::kRed)};
   return true;
 }
 

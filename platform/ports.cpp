@@ -76,12 +76,12 @@ void plane_fill_words(uint16_t segment, uint16_t value, uint32_t words) {
   if (segment == kGreenSegment) plane = kGreen;
   if (plane >= 0 && v.separate_writes() && words <= kPlaneSize / 2) {
     if (words == 0) return;
-    v.mark_drawn();
-    uint8_t* bytes = v.plane(Plane(plane)).data();
+    v.note_drawn();
     const uint8_t low = uint8_t(value), high = uint8_t(value >> 8);
     if (low == high) {
-      std::memset(bytes, low, std::size_t(words) * 2);
+      v.fill(Plane(plane), 0, std::size_t(words) * 2, low);
     } else {
+      uint8_t* const bytes = v.change(Plane(plane), 0, std::size_t(words) * 2);
       for (uint32_t i = 0; i < words; ++i) {
         bytes[2 * i] = low;
         bytes[2 * i + 1] = high;

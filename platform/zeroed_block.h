@@ -1,13 +1,19 @@
 // A block of memory that starts as zero bytes, held apart from its owner: the
-// adapters' video memories. Taken fresh from the system (calloc hands large
-// blocks over as untouched pages, already zero), such memory costs nothing
-// until it is written, so a run that never draws on an adapter never pays for
-// clearing it, and a machine is cheap to make. T is a plain array of bytes or
-// words.
+// video memories. Taken fresh from the system as untouched pages, already
+// zero, such memory costs nothing until it is written, so a run that never
+// draws on an adapter never pays for clearing it, and a machine is cheap to
+// make. T is a plain array of bytes or words.
 #pragma once
 #include <cstdlib>
 #include <new>
 #include <type_traits>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#define Z100_ZEROED_PAGES 1
+#else
+#define Z100_ZEROED_PAGES 0
+#endif
 
 namespace platform {
 
@@ -22,7 +28,7 @@ class ZeroedBlock {
     *block_ = *other.block_;
     return *this;
   }
-  ~ZeroedBlock() { std::free(block_); }
+  ~ZeroedBlock() { release(block_); }
 
   T& operator*() { return *block_; }
   const T& operator*() const { return *block_; }
@@ -33,16 +39,31 @@ class ZeroedBlock {
   // which for a large block is cheaper than writing it.
   void clear() {
     T* fresh = allocate();
-    std::free(block_);
+    release(block_);
     block_ = fresh;
   }
 
  private:
+  // Pages straight from the system: the allocator's own would write zeros
+  // over a block it keeps below its threshold for mappings (16 and 64 KiB
+  // here), touching every page of it.
   static T* allocate() {
-    // calloc makes the zeroed object (a type of implicit lifetime) itself.
+#if Z100_ZEROED_PAGES
+    void* p = mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#else
     void* p = std::calloc(1, sizeof(T));
     if (!p) throw std::bad_alloc();
+#endif
+    // Fresh zero bytes make the object (a type of implicit lifetime) itself.
     return static_cast<T*>(p);
+  }
+  static void release(T* block) {
+#if Z100_ZEROED_PAGES
+    munmap(block, sizeof(T));
+#else
+    std::free(block);
+#endif
   }
   T* block_;
 };

@@ -86,11 +86,11 @@ void Console::draw_cell(int row, int column, uint8_t ch) {
   const uint8_t bg = reverse_ ? fg_ : bg_;
   const std::size_t base = cell_offset(row, column);
   for (const Plane p : kPlanes) {
-    auto& plane = video_.plane(p);
+    uint8_t* const cell = video_.change(p, base, 8 * kBytesPerLine + 1);
     const uint8_t on = fill_byte(fg, p), off = fill_byte(bg, p);
     for (std::size_t line = 0; line < 8; ++line)
-      plane[base + line * kBytesPerLine] = uint8_t((g[line] & on) | (~g[line] & off));
-    plane[base + 8 * kBytesPerLine] = off;  // the cell's ninth line is blank
+      cell[line * kBytesPerLine] = uint8_t((g[line] & on) | (~g[line] & off));
+    cell[8 * kBytesPerLine] = off;  // the cell's ninth line is blank
   }
   text_[row - 1][column - 1] = char(ch);
   colours_[row - 1][column - 1] = uint8_t(fg | bg << 4);
@@ -101,10 +101,9 @@ void Console::clear_cells(int row, int from_column, int to_column) {
   const std::size_t base = cell_offset(row, from_column);
   const std::size_t width = std::size_t(to_column - from_column + 1);
   for (const Plane p : kPlanes) {
-    auto& plane = video_.plane(p);
     const uint8_t off = fill_byte(bg_, p);
     for (std::size_t line = 0; line < std::size_t(kLinesPerCell); ++line)
-      std::memset(&plane[base + line * kBytesPerLine], off, width);
+      video_.fill(p, base + line * kBytesPerLine, width, off);
   }
   std::fill(&text_[row - 1][from_column - 1], &text_[row - 1][to_column - 1] + 1, ' ');
   std::fill(&colours_[row - 1][from_column - 1], &colours_[row - 1][to_column - 1] + 1, blank_colours());
@@ -115,7 +114,7 @@ void Console::clear_rows(int from_row, int to_row) {
   if (from_row > to_row) return;
   const std::size_t base = cell_offset(from_row, 1);
   const std::size_t size = std::size_t(to_row - from_row + 1) * kRowStride;
-  for (const Plane p : kPlanes) std::memset(&video_.plane(p)[base], fill_byte(bg_, p), size);
+  for (const Plane p : kPlanes) video_.fill(p, base, size, fill_byte(bg_, p));
   for (int r = from_row; r <= to_row; ++r) {
     text_[r - 1].fill(' ');
     colours_[r - 1].fill(blank_colours());
@@ -124,7 +123,7 @@ void Console::clear_rows(int from_row, int to_row) {
 
 void Console::clear_screen() {
   // All of plane memory, so nothing of an earlier picture survives anywhere.
-  for (const Plane p : kPlanes) video_.plane(p).fill(fill_byte(bg_, p));
+  for (const Plane p : kPlanes) video_.fill(p, 0, kPlaneSize, fill_byte(bg_, p));
   for (auto& line : text_) line.fill(' ');
   for (auto& line : colours_) line.fill(blank_colours());
   row_ = column_ = 1;
@@ -143,10 +142,7 @@ void Console::line_feed() {
 // and offset 0 remains the top-left pixel; row 25 is not touched.
 void Console::scroll_up() {
   const std::size_t moved = std::size_t(kScrollRows - 1) * kRowStride;
-  for (const Plane p : kPlanes) {
-    auto& plane = video_.plane(p);
-    std::memmove(&plane[0], &plane[kRowStride], moved);
-  }
+  for (const Plane p : kPlanes) video_.move(p, 0, kRowStride, moved);
   std::copy(&text_[1], &text_[kScrollRows], &text_[0]);
   std::copy(&colours_[1], &colours_[kScrollRows], &colours_[0]);
   clear_rows(kScrollRows, kScrollRows);

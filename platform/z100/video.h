@@ -1,6 +1,7 @@
 // The Z-100 video memory and the video control port D8h.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/zeroed_block.h"
@@ -50,13 +51,32 @@ class Video {
     if (p < 0 || (control_ & d8::kNoAccess)) return;
     drawn_ = screen_;
     (*planes_)[p].bytes[offset] = value;
+    set_[p] |= chunk_bit(offset);
     // Write-multiple: a cleared bit makes every write land in that plane too.
     if ((control_ & kAllSingle) != kAllSingle) write_multiple(offset, value);
   }
 
-  // The console and the display reach the planes directly, bypassing port D8h.
-  std::array<uint8_t, kPlaneSize>& plane(Plane p) { return (*planes_)[p].bytes; }
+  // The display and the captures read the planes directly, bypassing port D8h.
   const std::array<uint8_t, kPlaneSize>& plane(Plane p) const { return (*planes_)[p].bytes; }
+  // Any byte of a plane, to change at will (a test setting up a screen).
+  std::array<uint8_t, kPlaneSize>& plane(Plane p) {
+    set_[p] = kAllChunks;
+    return (*planes_)[p].bytes;
+  }
+
+  // The console changes the planes through these, bypassing port D8h; they
+  // keep note of which parts of each plane may hold set bits, so that zeros
+  // are written again only where something else may be. A fresh machine's
+  // planes, and every clear of them, then cost nothing where nothing was drawn.
+  // Bytes [offset, offset + size) of plane p, to be changed.
+  uint8_t* change(Plane p, std::size_t offset, std::size_t size) {
+    set_[p] |= chunks_touching(offset, size);
+    return &(*planes_)[p].bytes[offset];
+  }
+  // Bytes [offset, offset + size) of plane p all take `byte`.
+  void fill(Plane p, std::size_t offset, std::size_t size, uint8_t byte);
+  // Bytes [from, from + size) of plane p copied to [to, to + size), as memmove.
+  void move(Plane p, std::size_t to, std::size_t from, std::size_t size);
 
   uint8_t control() const { return control_; }
   void set_control(uint8_t value) {
@@ -80,14 +100,22 @@ class Video {
   // pixel writer may change the planes' bytes directly once it has called
   // mark_drawn. Otherwise it writes through write().
   bool separate_writes() const { return (control_ & (d8::kNoAccess | kAllSingle)) == kAllSingle; }
+  // This screen now holds something a program wrote.
+  void note_drawn() { drawn_ = screen_; }
+  // The screen is noted drawn, and direct writes are allowed while writes stay
+  // separate (every plane is then noted as possibly holding set bits).
   void mark_drawn() {
     drawn_ = screen_;
-    update_direct();
+    for (uint16_t& set : set_) set = kAllChunks;
+    direct_ = separate_writes();
   }
-  // True while both hold: writes are separate and this screen is marked
-  // drawn. A pixel writer may then change the planes' bytes directly without
-  // looking again; when false it checks separate_writes() and marks the screen.
+  // True while writes are separate, this screen is marked drawn and nothing
+  // has been cleared since mark_drawn. A pixel writer may then change the
+  // bytes of direct_bytes() without looking again; when false it checks
+  // separate_writes() and calls mark_drawn.
   bool direct() const { return direct_; }
+  // Plane p's bytes for a pixel writer while direct() holds.
+  uint8_t* direct_bytes(Plane p) { return (*planes_)[p].bytes.data(); }
 
  private:
   static constexpr uint8_t kAllSingle = d8::kRedSingle | d8::kGreenSingle | d8::kBlueSingle;
@@ -101,7 +129,27 @@ class Video {
     }
   }
   void write_multiple(uint16_t offset, uint8_t value);
-  void update_direct() { direct_ = separate_writes() && drawn_ == screen_; }
+  // Direct writes end when port D8h joins the planes or blocks them, or at a
+  // new screen; only mark_drawn starts them again.
+  void update_direct() { direct_ = direct_ && separate_writes() && drawn_ == screen_; }
+
+  // Each plane in chunks of 4 KiB; a chunk's bit in set_ is 1 when the chunk
+  // may hold a byte other than zero, 0 when it is known to hold only zeros.
+  static constexpr unsigned kChunkShift = 12;
+  static constexpr uint16_t kAllChunks = 0xFFFF;
+  static_assert(kPlaneSize >> kChunkShift == 16);
+  static uint16_t chunk_bit(std::size_t offset) { return uint16_t(1u << (offset >> kChunkShift)); }
+  // The chunks that [offset, offset + size) touches, and those it covers whole.
+  static uint16_t chunks_touching(std::size_t offset, std::size_t size) {
+    if (size == 0) return 0;
+    const unsigned first = unsigned(offset >> kChunkShift), last = unsigned((offset + size - 1) >> kChunkShift);
+    return uint16_t((2u << last) - (1u << first));
+  }
+  static uint16_t chunks_covered(std::size_t offset, std::size_t size) {
+    const std::size_t chunk = std::size_t(1) << kChunkShift;
+    const std::size_t first = (offset + chunk - 1) >> kChunkShift, end = (offset + size) >> kChunkShift;
+    return first >= end ? 0 : uint16_t((1u << end) - (1u << first));
+  }
 
   // Each plane followed by a few unused lines, so that the same offset in two
   // planes falls at different places within a memory page: a pixel writer
@@ -113,6 +161,7 @@ class Video {
     uint8_t apart[1088];
   };
   ZeroedBlock<std::array<PaddedPlane, 3>> planes_;
+  uint16_t set_[3] = {0, 0, 0};  // fresh planes hold only zeros
   uint8_t control_ = d8::kConsole;
   // Screens are numbered from 1, a new one at each console clear; drawn_ is
   // the number of the screen a program last wrote to, 0 before any write.

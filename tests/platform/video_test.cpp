@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
 #include <string_view>
 
 #include "platform/z100/crtc.h"
@@ -132,15 +136,91 @@ TEST(Video, DirectWritesOnlyWhileSeparateAndMarkedOnThisScreen) {
       {"console clear", [](platform::Video&, platform::Console& con) { con.write(0x1B); con.write('E'); }, false},
       {"marked again", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, true},
       {"write-multiple on red", [](platform::Video& v, platform::Console&) { v.set_control(0x68); }, false},
-      {"separate again", [](platform::Video& v, platform::Console&) { v.set_control(0x78); }, true},
+      {"separate again, not yet marked", [](platform::Video& v, platform::Console&) { v.set_control(0x78); }, false},
+      {"marked on separate writes", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, true},
       {"memory off", [](platform::Video& v, platform::Console&) { v.set_control(0xF8); }, false},
       {"marked with memory off", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, false},
-      {"memory on", [](platform::Video& v, platform::Console&) { v.set_control(0x78); }, true},
+      {"memory on, marked", [](platform::Video& v, platform::Console&) { v.set_control(0x78); v.mark_drawn(); }, true},
+      {"zeros over a drawn part", [](platform::Video& v, platform::Console&) { v.fill(kRed, 0, 8192, 0); }, false},
+      {"marked after the zeros", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, true},
       {"reset", [](platform::Video& v, platform::Console&) { v.reset(); }, false},
   };
   for (const auto& s : steps) {
     s.apply(v, con);
     EXPECT_EQ(v.direct(), s.direct) << s.step;
+  }
+}
+
+TEST(Video, PlanesHoldWhatEveryChangeWroteWhateverZerosAreLeftUnwritten) {
+  // Zeros are written only where a plane may hold something else: against a
+  // plain copy of the planes that takes every change as written, a long run
+  // of random changes, fills (half of them zeros), moves, direct writes and
+  // port writes must leave every byte the same after every step.
+  platform::Video v;
+  const platform::Video& seen = v;  // reading through this notes nothing
+  std::array<std::array<uint8_t, platform::kPlaneSize>, 3> model{};
+  const platform::Plane planes[] = {kBlue, kRed, kGreen};
+  const uint16_t segments[] = {platform::kBlueSegment, platform::kRedSegment, platform::kGreenSegment};
+  std::mt19937 random(20261222);
+  const auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
+  // Ranges of every kind: within a 4 KiB chunk, across chunks, whole chunks, the whole plane.
+  const auto range = [&](std::size_t& offset, std::size_t& size) {
+    switch (pick(4)) {
+      case 0: offset = pick(65536); size = pick(uint32_t(65536 - offset) % 300 + 1); break;
+      case 1: offset = pick(65536); size = pick(uint32_t(65536 - offset) + 1); break;
+      case 2: offset = std::size_t(pick(16)) << 12; size = std::size_t(pick(uint32_t(16 - (offset >> 12))) + 1) << 12; break;
+      default: offset = 0; size = platform::kPlaneSize; break;
+    }
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const unsigned p = pick(3);
+    auto& m = model[p];
+    std::size_t offset = 0, size = 0;
+    switch (pick(6)) {
+      case 0: {  // the console's change of a few bytes
+        range(offset, size);
+        uint8_t* bytes = v.change(planes[p], offset, size);
+        for (std::size_t i = 0; i < size; i += 1 + pick(97)) bytes[i] = m[offset + i] = uint8_t(pick(256));
+        break;
+      }
+      case 1:
+      case 2: {  // fills, half of them zeros
+        range(offset, size);
+        const uint8_t byte = pick(2) ? 0 : uint8_t(pick(256));
+        v.fill(planes[p], offset, size, byte);
+        std::fill(m.begin() + long(offset), m.begin() + long(offset + size), byte);
+        break;
+      }
+      case 3: {  // a move, overlapping or not
+        size = pick(16384) + 1;
+        const std::size_t from = pick(uint32_t(65536 - size) + 1), to = pick(uint32_t(65536 - size) + 1);
+        v.move(planes[p], to, from, size);
+        std::memmove(m.data() + to, m.data() + from, size);
+        break;
+      }
+      case 4: {  // a pixel writer's bytes
+        v.set_control(0x78);
+        if (!v.direct()) v.mark_drawn();
+        ASSERT_TRUE(v.direct());
+        for (int n = 0; n < 20; ++n) {
+          const uint16_t at = uint16_t(pick(65536));
+          v.direct_bytes(planes[p])[at] = m[at] = uint8_t(pick(256));
+        }
+        break;
+      }
+      default: {  // the processor's writes, write-multiple or not
+        const uint8_t control = pick(2) ? 0x78 : 0x08;
+        v.set_control(control);
+        const uint16_t at = uint16_t(pick(65536));
+        const uint8_t value = uint8_t(pick(256));
+        v.write(segments[p], at, value);
+        for (unsigned q = 0; q < 3; ++q)
+          if (q == p || control == 0x08) model[q][at] = value;
+        break;
+      }
+    }
+    for (unsigned q = 0; q < 3; ++q)
+      ASSERT_TRUE(seen.plane(planes[q]) == model[q]) << "plane " << q << " after step " << step;
   }
 }
 
