@@ -1,12 +1,15 @@
 #include "host/options.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #ifndef Z100_VERSION
 #define Z100_VERSION "0.0.0"
@@ -55,21 +58,64 @@ bool whole_number(std::string_view s, T low, T high, T& out) {
   return true;
 }
 
+// The parts of a path between its slashes, empty ones left out.
+std::vector<std::string> path_parts(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    if (end > at) parts.emplace_back(path, at, end - at);
+    at = end + 1;
+  }
+  return parts;
+}
+
+// A name made absolute from the working folder and resolved as far as it
+// names something: its longest leading part that exists goes through the
+// system's resolution (links, "." and ".."), and the rest is taken as written,
+// "." left out and ".." taking back the part before it.
+std::string resolved_name(const std::string& name) {
+  std::string path = name;
+  if (path.empty() || path[0] != '/') {
+    char* const cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return name;
+    path = std::string(cwd) + "/" + path;
+    std::free(cwd);
+  }
+  const std::vector<std::string> parts = path_parts(path);
+  std::vector<std::string> out;
+  std::size_t existing = parts.size();
+  for (;; --existing) {
+    std::string prefix;
+    for (std::size_t k = 0; k < existing; ++k) prefix += "/" + parts[k];
+    char* const real = ::realpath(prefix.empty() ? "/" : prefix.c_str(), nullptr);
+    if (real) {
+      out = path_parts(real);
+      std::free(real);
+      break;
+    }
+    if (existing == 0) break;
+  }
+  for (std::size_t k = existing; k < parts.size(); ++k) {
+    if (parts[k] == ".") continue;
+    if (parts[k] == "..") {
+      if (!out.empty()) out.pop_back();
+      continue;
+    }
+    out.push_back(parts[k]);
+  }
+  std::string result;
+  for (const std::string& part : out) result += "/" + part;
+  return result.empty() ? "/" : result;
+}
+
 // True when two names reach one file: the same file where both exist, else
 // the same absolute path once ".", ".." and the links on the way are resolved.
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa{}, sb{};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  namespace fs = std::filesystem;
-  const auto resolved = [](const std::string& name) {
-    std::error_code ec;
-    fs::path p = fs::absolute(name, ec);
-    if (ec) return fs::path(name).lexically_normal();
-    const fs::path canonical = fs::weakly_canonical(p, ec);
-    return ec ? p.lexically_normal() : canonical;
-  };
-  return resolved(a) == resolved(b);
+  return resolved_name(a) == resolved_name(b);
 }
 
 }  // namespace
