@@ -50,7 +50,7 @@ CountsAhead::CountsAhead(const Parameters& p, int16_t columns, int16_t rows, uns
       b_step_(p.b_step),
       BCORNER_(p.BCORNER),
       a_(std::size_t(columns_)),
-      counts_(new int16_t[std::size_t(columns_) * std::size_t(rows_)]),
+      counts_(new uint8_t[std::size_t(columns_) * std::size_t(rows_)]),
       ready_(new std::atomic<uint32_t>[std::size_t(rows_)]) {
   for (int i = 1; i <= columns_; ++i) a_[std::size_t(i - 1)] = plane_coordinate(int16_t(i), p.a_step, p.ACORNER);
   for (int r = 0; r < rows_; ++r) ready_[r].store(0, std::memory_order_relaxed);
@@ -181,7 +181,15 @@ CountsAhead::~CountsAhead() {
 
 void CountsAhead::count_row(int row) {
   const real b = plane_coordinate(int16_t(row + 1), b_step_, BCORNER_);
-  escape_count_row(a_.data(), columns_, b, counts_.get() + std::size_t(row) * std::size_t(columns_));
+  uint8_t* const out = counts_.get() + std::size_t(row) * std::size_t(columns_);
+  // A part of the row at a time through the counts' own width.
+  constexpr int kPart = 256;
+  int16_t part[kPart];
+  for (int from = 0; from < columns_; from += kPart) {
+    const int n = std::min(kPart, columns_ - from);
+    escape_count_row(a_.data() + from, n, b, part);
+    for (int k = 0; k < n; ++k) out[from + k] = uint8_t(part[k]);
+  }
   ready_[row].store(1, std::memory_order_release);
   ready_[row].notify_all();  // a system call only when the caller sleeps on it
 }
@@ -210,6 +218,7 @@ void CountsAhead::wait_for_row(int row) {
   for (int spin = 0; spin < 2000 && ready.load(std::memory_order_acquire) == 0; ++spin) spin_pause();
   while (ready.load(std::memory_order_acquire) == 0) ready.wait(0, std::memory_order_acquire);
   known_ready_ = row;
+  ready_row_ = counts_.get() + std::size_t(row) * std::size_t(columns_);
 }
 
 }  // namespace mandelbrot

@@ -38,7 +38,7 @@ class CountsAhead {
   int16_t at(int16_t i, int16_t j) {
     const int row = j - 1;
     if (row != known_ready_) wait_for_row(row);
-    return counts_[std::size_t(row) * std::size_t(columns_) + std::size_t(i - 1)];
+    return ready_row_[i - 1];
   }
 
   // A few workers, never more than the processors beside the caller's.
@@ -60,8 +60,11 @@ class CountsAhead {
   const real b_step_, BCORNER_;
   std::vector<real> a_;  // the plane a of every column
   // Left unset until each row is counted: a picture stopped early touches
-  // no more of it than it counted.
-  std::unique_ptr<int16_t[]> counts_;
+  // no more of it than it counted. A byte a count (they are 1 to 101): half
+  // the pages for the workers to fault in, and half the memory the main flow
+  // reads from the processors that counted it.
+  static_assert(kCountLimit <= UINT8_MAX);
+  std::unique_ptr<uint8_t[]> counts_;
   std::unique_ptr<std::atomic<uint32_t>[]> ready_;  // per row: 1 once counted
   std::atomic<int> next_row_{0};
   std::atomic<bool> stop_{false};
@@ -80,6 +83,7 @@ class CountsAhead {
   unsigned workers_wanted_ = 0;
   bool started_ = false;
   int known_ready_ = -1;  // the caller's last row seen counted
+  const uint8_t* ready_row_ = nullptr;  // its counts
 };
 
 }  // namespace mandelbrot
