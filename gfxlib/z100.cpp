@@ -123,12 +123,11 @@ inline void put_colour(uint16_t colour) {
   const uint16_t offset = g.offset;
   const uint8_t mask = g.mask;
   const ColourFill fill = kColourFill[colour & 7];
-  // All three bytes read before any is written: the planes lie 64 KiB apart,
-  // and a read behind a write to the same low address bits waits for it.
-  const uint8_t b0 = planes.bit0[offset], b1 = planes.bit1[offset], b2 = planes.bit2[offset];
-  planes.bit0[offset] = paint(b0, mask, fill.bit0);
-  planes.bit1[offset] = paint(b1, mask, fill.bit1);
-  planes.bit2[offset] = paint(b2, mask, fill.bit2);
+  // Plane by plane: the planes lie a few lines apart (see Video), so a read
+  // does not wait behind the write before it to another plane.
+  planes.bit0[offset] = paint(planes.bit0[offset], mask, fill.bit0);
+  planes.bit1[offset] = paint(planes.bit1[offset], mask, fill.bit1);
+  planes.bit2[offset] = paint(planes.bit2[offset], mask, fill.bit2);
 }
 
 void put_set() { put_colour(g.colour); }
