@@ -170,10 +170,24 @@ void png_write_bytes(png_structp png, png_bytep data, png_size_t length) {
 
 void png_flush_bytes(png_structp) {}  // the file is flushed once, when complete
 
-// Encodes `rows` (packed palette indices, `depth` bits each) to sink->file.
-// Plain data only from here on: libpng leaves by longjmp on failure.
+// The frame's row y as `depth`-bit palette indices: the frame's own bytes at
+// 8 bits, else packed into `packed`, two pixels a byte, the left one in the
+// high nibble.
+const uint8_t* png_row(const platform::Frame& frame, unsigned y, int depth, uint8_t* packed) {
+  const uint8_t* src = &frame.index[std::size_t(y) * frame.width];
+  if (depth == 8) return src;
+  uint8_t* dst = packed;
+  unsigned x = 0;
+  for (; x + 1 < frame.width; x += 2) *dst++ = uint8_t(src[x] << 4 | (src[x + 1] & 0x0F));
+  if (x < frame.width) *dst = uint8_t(src[x] << 4);
+  return packed;
+}
+
+// Encodes the frame (palette indices, `depth` bits each) to sink->file, a row
+// at a time through `packed`, room for one row: no copy of the whole picture
+// is made. Plain data only from here on: libpng leaves by longjmp on failure.
 bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const png_color* colours,
-                int colour_count, const std::vector<png_bytep>& rows) {
+                int colour_count, uint8_t* packed) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_failed, png_warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -201,7 +215,7 @@ bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const pn
   // need not look again, pixel by pixel.
   png_set_check_for_invalid_index(png, 0);
   png_write_info(png, info);
-  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  for (unsigned y = 0; y < frame.height; ++y) png_write_row(png, png_row(frame, y, depth, packed));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -218,25 +232,9 @@ bool write_png(const platform::Frame& frame, const std::string& path, std::strin
     error = cannot_write(path, "the display has no palette of at most 256 colours");
     return false;
   }
-  // Up to 16 colours: two pixels a byte, the left one in the high nibble.
+  // Up to 16 colours: two pixels a byte.
   const int depth = frame.palette.size() <= 16 ? 4 : 8;
-  const std::size_t stride = depth == 4 ? (std::size_t(frame.width) + 1) / 2 : frame.width;
-  std::vector<uint8_t> packed(stride * frame.height);
-  std::vector<png_bytep> rows(frame.height);
-  uint8_t highest = 0;  // the largest palette index in the frame
-  for (unsigned y = 0; y < frame.height; ++y) {
-    const uint8_t* src = &frame.index[std::size_t(y) * frame.width];
-    uint8_t* dst = &packed[std::size_t(y) * stride];
-    rows[y] = dst;
-    highest = std::max(highest, *std::max_element(src, src + frame.width));
-    if (depth == 8) {
-      std::memcpy(dst, src, frame.width);
-      continue;
-    }
-    unsigned x = 0;
-    for (; x + 1 < frame.width; x += 2) *dst++ = uint8_t(src[x] << 4 | (src[x + 1] & 0x0F));
-    if (x < frame.width) *dst = uint8_t(src[x] << 4);
-  }
+  const uint8_t highest = *std::max_element(frame.index.begin(), frame.index.end());
   if (highest >= frame.palette.size()) {
     error = cannot_write(path, "the display shows a colour outside its palette");
     return false;
@@ -248,7 +246,8 @@ bool write_png(const platform::Frame& frame, const std::string& path, std::strin
   CaptureFile file(path);
   if (!file.open(error)) return false;
   PngSink sink{file.get()};
-  if (!encode_png(sink, frame, depth, colours.data(), int(colours.size()), rows)) {
+  std::vector<uint8_t> packed((std::size_t(frame.width) + 1) / 2);
+  if (!encode_png(sink, frame, depth, colours.data(), int(colours.size()), packed.data())) {
     error = cannot_write(path, sink.write_errno != 0 ? std::strerror(sink.write_errno)
                                                      : std::string("PNG encoding failed: ") + sink.message);
     return false;
