@@ -11,7 +11,7 @@ namespace {
 
 // The sixteen colours of a colour monitor: bit 0 blue, 1 green, 2 red,
 // 3 intensity; colour 6 is brown, not dark yellow.
-const std::vector<Rgb> kCgaPalette = {
+constexpr Rgb kCgaPalette[] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
@@ -40,7 +40,11 @@ void render_text(const Cga& cga, Frame& out) {
 
 }  // namespace
 
-const std::vector<Rgb>& cga_palette() { return kCgaPalette; }
+// Made when first asked for (a frame of an IBM adapter), not at every start.
+const std::vector<Rgb>& cga_palette() {
+  static const std::vector<Rgb> palette(std::begin(kCgaPalette), std::end(kCgaPalette));
+  return palette;
+}
 
 std::array<uint8_t, 4> four_colours(const Cga& cga) {
   const uint8_t select = cga.colour_select();
@@ -61,7 +65,7 @@ void render(const Cga& cga, Frame& out) {
   const unsigned width = wide ? 640 : 320, height = 200;
   if (!(mode & cga_mode::kVideoOn)) return blank_frame(out, width, height);
   shape_frame(out, width, height);
-  out.palette = kCgaPalette;
+  out.palette = cga_palette();
   if (!graphics) return render_text(cga, out);
 
   // Screen row r: even rows from offset 0, odd rows from 2000h, 80 bytes each.
