@@ -54,7 +54,7 @@ class Entry {
  public:
   enum Kind { kNeedsDevice, kAnyTime, kKeepsStatus };
   explicit Entry(Kind kind) {
-    if (kind == kNeedsDevice && !g.initialised) {
+    if (kind == kNeedsDevice && !g.initialised) [[unlikely]] {
       g.status = GD_NOT_INITIALISED;
       refused_ = true;
     } else if (kind != kKeepsStatus) {
