@@ -182,7 +182,7 @@ CountsAhead::~CountsAhead() {
 void CountsAhead::count_row(int row) {
   const real b = plane_coordinate(int16_t(row + 1), b_step_, BCORNER_);
   uint8_t* const out = counts_.get() + std::size_t(row) * std::size_t(columns_);
-  // A part of the row at a time through the counts' own width.
+  // Counted a part of the row at a time as 16-bit counts, then kept as bytes.
   constexpr int kPart = 256;
   int16_t part[kPart];
   for (int from = 0; from < columns_; from += kPart) {

@@ -10,10 +10,10 @@
 // the system's own.
 #include <dlfcn.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -21,16 +21,8 @@ constexpr int kFractionBits = 52;
 constexpr int kBias = 1023;
 constexpr uint64_t kExponentMask = uint64_t(0x7FF) << kFractionBits;
 
-uint64_t bits_of(double x) {
-  uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-double from_bits(uint64_t b) {
-  double x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
+uint64_t bits_of(double x) { return std::bit_cast<uint64_t>(x); }
+double from_bits(uint64_t b) { return std::bit_cast<double>(b); }
 int biased_exponent(uint64_t b) { return int((b & kExponentMask) >> kFractionBits); }
 double signed_zero(uint64_t b) { return from_bits(b & (uint64_t(1) << 63)); }
 
