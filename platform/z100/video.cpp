@@ -15,12 +15,13 @@ void Video::reset() {
 }
 
 void Video::write_multiple(uint16_t offset, uint8_t value) {
-  const uint8_t single[3] = {d8::kBlueSingle, d8::kRedSingle, d8::kGreenSingle};
-  for (const Plane p : {kBlue, kRed, kGreen}) {
-    if (control_ & single[p]) continue;
-    (*planes_)[p].bytes[offset] = value;
-    set_[p] |= chunk_bit(offset);
-  }
+  if (!(control_ & d8::kBlueSingle)) (*planes_)[kBlue].bytes[offset] = value;
+  if (!(control_ & d8::kRedSingle)) (*planes_)[kRed].bytes[offset] = value;
+  if (!(control_ & d8::kGreenSingle)) (*planes_)[kGreen].bytes[offset] = value;
+  // Noted only when new, as in write().
+  const uint16_t bit = chunk_bit(offset);
+  if (!(set_[kBlue] & set_[kRed] & set_[kGreen] & bit)) [[unlikely]]
+    for (uint16_t& set : set_) set |= bit;
 }
 
 void Video::fill(Plane p, std::size_t offset, std::size_t size, uint8_t byte) {

@@ -51,7 +51,10 @@ class Video {
     if (p < 0 || (control_ & d8::kNoAccess)) return;
     drawn_ = screen_;
     (*planes_)[p].bytes[offset] = value;
-    set_[p] |= chunk_bit(offset);
+    // Noted only when new: a store here at every write would chain each write
+    // to the one before it.
+    if (const uint16_t bit = chunk_bit(offset); !(set_[p] & bit)) [[unlikely]]
+      set_[p] |= bit;
     // Write-multiple: a cleared bit makes every write land in that plane too.
     if ((control_ & kAllSingle) != kAllSingle) write_multiple(offset, value);
   }
