@@ -34,7 +34,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Looks at the frame (renders, compares, presents if changed) at most this
-// often while the program draws...
+// often while the program draws, a period from the end of one look to the
+// start of the next...
 constexpr auto kPresentPeriod = std::chrono::microseconds(16'667);
 // ...and never for more than one part in this of the time: where presenting is
 // slow (a software renderer, a remote display) it happens less often rather
@@ -116,8 +117,11 @@ class WindowFrontEnd final : public FrontEnd {
     const Clock::time_point now = Clock::now();
     if (now < next_look_) return;
     show();
-    const auto cost = Clock::now() - now;
-    next_look_ = now + std::max<Clock::duration>(kPresentPeriod, cost * kTimeShare);
+    // Spaced from the end of this look, where its present (if any) was made:
+    // a later look that renders faster than this one still presents no
+    // sooner than a period after it.
+    const Clock::time_point done = Clock::now();
+    next_look_ = done + std::max<Clock::duration>(kPresentPeriod, (done - now) * kTimeShare);
   }
 
   void capture(const platform::Machine& m) override { machine_ = &m; }
