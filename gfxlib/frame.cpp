@@ -5,6 +5,7 @@
 
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
+#include "gfxlib/locate.h"
 #include "gfxlib/state.h"
 #include "gfxlib/testing.h"
 

@@ -1,12 +1,21 @@
-// Horizontal steps for one-bit-per-pixel layouts (the leftmost pixel in bit 7),
-// shared by the drivers whose rows hold eight pixels to a byte. Inline, so that
-// a driver that adds to a step (the EGA writes its bit mask) pays no call.
+// Positions and horizontal steps for one-bit-per-pixel layouts (the leftmost
+// pixel in bit 7), shared by the drivers whose rows hold eight pixels to a
+// byte. Inline, so that a driver that adds to one (the EGA writes its bit mask)
+// pays no call, and so that the entries can take one the library knows inline.
 #pragma once
 #include <cstdint>
 
 #include "gfxlib/state.h"
 
 namespace gfx::onebit {
+
+// The current point's address where the rows lie `RowBytes` apart, the top row
+// (y = height - 1) first: row r = height - 1 - y starts at r * RowBytes.
+template <uint16_t RowBytes>
+inline void locate_rows() {
+  g.mask = uint8_t(0x80u >> (g.x & 7));
+  g.offset = uint16_t((g.driver.height - 1 - g.y) * RowBytes + (g.x >> 3));
+}
 
 // x + 1: the mask moves one bit right; leaving bit 0 it comes back in bit 7
 // and the offset moves to the next byte.

@@ -99,13 +99,4 @@ inline Point clamp_point(int16_t x, int16_t y, uint16_t x_clamped, uint16_t y_cl
   return p;
 }
 
-// Makes the clamped target the current point and gives it its address: what
-// move does, and plot before it draws.
-inline void set_current_point(int16_t x, int16_t y, uint16_t x_clamped, uint16_t y_clamped) {
-  const Point p = clamp_point(x, y, x_clamped, y_clamped);
-  g.x = p.x;
-  g.y = p.y;
-  g.driver.locate();
-}
-
 }  // namespace gfx

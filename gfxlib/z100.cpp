@@ -114,7 +114,8 @@ inline uint8_t paint(uint8_t byte, uint8_t mask, uint8_t fill) { return uint8_t(
 
 // The colours are below 8 once this driver has set them; the mask keeps the
 // lookup inside the tables even if another device's encoding was left there.
-inline void put_colour(uint16_t colour) {
+// Inlined into each writer, so that a plot jumps nowhere further.
+__attribute__((always_inline)) inline void put_colour(uint16_t colour) {
   PlaneBytes planes;
   if (!separate_planes(planes)) [[unlikely]] {
     kColourWriters[colour & 7]();  // every write as port D8h says
@@ -150,10 +151,7 @@ void put_xor() {
 
 // --- Position ----------------------------------------------------------------
 
-void locate() {
-  g.mask = uint8_t(0x80u >> (g.x & 7));
-  g.offset = uint16_t((g.driver.height - 1 - g.y) * kRowBytes + (g.x >> 3));
-}
+constexpr Op locate = onebit::locate_rows<kRowBytes>;
 
 void step_up() {
   g.offset = uint16_t(g.offset - kRowBytes);
