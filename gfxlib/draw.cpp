@@ -126,6 +126,19 @@ void with_horizontal(gfx::Op horizontal, Body body) {
     body(TableStep{horizontal});
 }
 
+// The same for the vertical step: inline where it is the shared one of the
+// rows the library knows inline (the Z-100's), else through the table.
+template <class Body>
+void with_vertical(gfx::Op vertical, Body body) {
+  constexpr uint16_t kRows = gfx::kInlineRowBytes;
+  if (vertical == gfx::onebit::step_up_rows<kRows>)
+    body([] { gfx::onebit::step_up_rows<kRows>(); });
+  else if (vertical == gfx::onebit::step_down_rows<kRows>)
+    body([] { gfx::onebit::step_down_rows<kRows>(); });
+  else
+    body(TableStep{vertical});
+}
+
 // From the current point to (x1, y1), both on the screen; x-major when ax is
 // at least ay (45 degrees counts here), else y-major: the loop is the same
 // with the axes' roles exchanged.
@@ -133,17 +146,19 @@ void draw_line(uint16_t x1, uint16_t y1) {
   const int16_t dx = wrap16(x1 - g.x);
   const int16_t dy = wrap16(y1 - g.y);
   const gfx::Op horizontal = dx >= 0 ? g.driver.step_right : g.driver.step_left;
-  const TableStep vertical{dy >= 0 ? g.driver.step_up : g.driver.step_down};
+  const gfx::Op vertical = dy >= 0 ? g.driver.step_up : g.driver.step_down;
   const int16_t ax = wrap16(dx < 0 ? -dx : dx);
   const int16_t ay = wrap16(dy < 0 ? -dy : dy);
   const bool x_major = ax >= ay;
   const int16_t major_distance = x_major ? ax : ay;
   const int16_t twice_minor = wrap16(2 * (x_major ? ay : ax)), twice_major = wrap16(2 * major_distance);
-  with_horizontal(horizontal, [&](auto step) {
-    if (x_major)
-      run_line(step, vertical, major_distance, twice_minor, twice_major);
-    else
-      run_line(vertical, step, major_distance, twice_minor, twice_major);
+  with_horizontal(horizontal, [&](auto across) {
+    with_vertical(vertical, [&](auto up_down) {
+      if (x_major)
+        run_line(across, up_down, major_distance, twice_minor, twice_major);
+      else
+        run_line(up_down, across, major_distance, twice_minor, twice_major);
+    });
   });
 }
 

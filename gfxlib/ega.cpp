@@ -82,15 +82,8 @@ void locate() {
   graphics(kBitMask, g.mask);
 }
 
-void step_up() {
-  g.y = uint16_t(g.y + 1);
-  g.offset = uint16_t(g.offset - kRowBytes);
-}
-
-void step_down() {
-  g.y = uint16_t(g.y - 1);
-  g.offset = uint16_t(g.offset + kRowBytes);
-}
+constexpr Op step_up = onebit::step_up_rows<kRowBytes>;
+constexpr Op step_down = onebit::step_down_rows<kRowBytes>;
 
 void step_left() {
   onebit::step_left();

@@ -17,6 +17,20 @@ inline void locate_rows() {
   g.offset = uint16_t((g.driver.height - 1 - g.y) * RowBytes + (g.x >> 3));
 }
 
+// y + 1 in that layout: the address one row up the screen.
+template <uint16_t RowBytes>
+inline void step_up_rows() {
+  g.offset = uint16_t(g.offset - RowBytes);
+  g.y = uint16_t(g.y + 1);
+}
+
+// y - 1: the address one row down.
+template <uint16_t RowBytes>
+inline void step_down_rows() {
+  g.offset = uint16_t(g.offset + RowBytes);
+  g.y = uint16_t(g.y - 1);
+}
+
 // x + 1: the mask moves one bit right; leaving bit 0 it comes back in bit 7
 // and the offset moves to the next byte.
 inline void step_right() {

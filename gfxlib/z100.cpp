@@ -153,15 +153,8 @@ void put_xor() {
 
 constexpr Op locate = onebit::locate_rows<kRowBytes>;
 
-void step_up() {
-  g.offset = uint16_t(g.offset - kRowBytes);
-  g.y = uint16_t(g.y + 1);
-}
-
-void step_down() {
-  g.offset = uint16_t(g.offset + kRowBytes);
-  g.y = uint16_t(g.y - 1);
-}
+constexpr Op step_up = onebit::step_up_rows<kRowBytes>;
+constexpr Op step_down = onebit::step_down_rows<kRowBytes>;
 
 // --- Colours, screen, video --------------------------------------------------
 
