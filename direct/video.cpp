@@ -18,6 +18,9 @@ constexpr int kGroups = 24;         // character rows the writer covers
 constexpr int kLinesPerGroup = 9;   // scan lines shown per character row
 constexpr int kScanLines = kGroups * kLinesPerGroup;  // 216
 constexpr int kRowBias = 8;         // row r is painted on scan line r + 8
+// The bytes of the planes the writer can reach: its character rows' (the rest
+// of the planes stays known to hold zeros).
+constexpr std::size_t kReach = std::size_t(kGroups) * platform::kRowStride;
 
 // The scan line offsets, built by the first call; nothing else shares this storage.
 std::array<uint16_t, kScanLines> row_offset;
@@ -32,7 +35,8 @@ int16_t plot_setup(int16_t column, int16_t row, int16_t colour) {
   platform::port_out(platform::kVideoControlPort, kVideoOn);
   std::size_t n = 0;
   for (int g = 0; g < kGroups; ++g)
-    for (int l = 0; l < kLinesPerGroup; ++l) row_offset[n++] = uint16_t(g * 0x800 + l * 0x80);
+    for (int l = 0; l < kLinesPerGroup; ++l)
+      row_offset[n++] = uint16_t(g * platform::kRowStride + l * platform::kBytesPerLine);
   plot_entry = plot_pixel;
   return plot_pixel(column, row, colour);
 }
@@ -55,14 +59,14 @@ int16_t plot_pixel(int16_t column, int16_t row, int16_t colour) {
   if (y + kRowBias >= kScanLines) return 0;
   const uint16_t offset = uint16_t(row_offset[y + kRowBias] + byte);
   platform::Video& video = platform::machine().video;
-  const bool direct = video.direct();
+  const bool direct = video.direct(kReach);
   if (direct || video.separate_writes()) [[likely]] {
     // As the set-up leaves port D8h, each write lands in its own plane: the
     // three bytes directly, all read before any is written.
-    if (!direct) video.mark_drawn();
-    uint8_t& green = video.plane(platform::kGreen)[offset];
-    uint8_t& blue = video.plane(platform::kBlue)[offset];
-    uint8_t& red = video.plane(platform::kRed)[offset];
+    if (!direct) video.mark_drawn(kReach);
+    uint8_t& green = video.direct_bytes(platform::kGreen)[offset];
+    uint8_t& blue = video.direct_bytes(platform::kBlue)[offset];
+    uint8_t& red = video.direct_bytes(platform::kRed)[offset];
     const uint8_t g = green, b = blue, r = red;
     green = (c & 4) ? uint8_t(g | mask) : uint8_t(g & ~mask);
     blue = (c & 1) ? uint8_t(b | mask) : uint8_t(b & ~mask);

@@ -83,6 +83,8 @@ constexpr Op kColourWriters[kColours] = {
 
 // The planes' bytes of colour bit 0, 1 and 2 (C000h, E000h, D000h), where port
 // D8h has every plane written on its own, as init leaves it: the pixel path.
+// The writers reach the bytes of the screen's rows only (the current point is
+// always on the screen), so the planes beyond them stay known to hold zeros.
 struct PlaneBytes {
   uint8_t* bit0;
   uint8_t* bit1;
@@ -90,9 +92,10 @@ struct PlaneBytes {
 };
 inline bool separate_planes(PlaneBytes& planes) {
   platform::Video& video = platform::machine().video;
-  if (!video.direct()) [[unlikely]] {
+  const std::size_t reach = std::size_t(g.driver.height) * kRowBytes;
+  if (!video.direct(reach)) [[unlikely]] {
     if (!video.separate_writes()) return false;
-    video.mark_drawn();
+    video.mark_drawn(reach);
   }
   planes = {video.direct_bytes(platform::kBlue), video.direct_bytes(platform::kGreen),
             video.direct_bytes(platform::kRed)};

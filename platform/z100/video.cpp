@@ -11,7 +11,7 @@ void Video::reset() {
   control_ = d8::kConsole;
   drawn_ = 0;
   screen_ = 1;
-  direct_ = false;
+  direct_reach_ = 0;
 }
 
 void Video::write_multiple(uint16_t offset, uint8_t value) {
@@ -41,7 +41,7 @@ void Video::fill(Plane p, std::size_t offset, std::size_t size, uint8_t byte) {
   const uint16_t cleared = chunks_covered(offset, size);
   if (set_[p] & cleared) {
     set_[p] = uint16_t(set_[p] & ~cleared);
-    direct_ = false;  // a pixel writer must mark what it reaches again
+    direct_reach_ = 0;  // a pixel writer must mark what it reaches again
   }
 }
 

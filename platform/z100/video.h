@@ -105,18 +105,22 @@ class Video {
   bool separate_writes() const { return (control_ & (d8::kNoAccess | kAllSingle)) == kAllSingle; }
   // This screen now holds something a program wrote.
   void note_drawn() { drawn_ = screen_; }
-  // The screen is noted drawn, and direct writes are allowed while writes stay
-  // separate (every plane is then noted as possibly holding set bits).
-  void mark_drawn() {
+  // The screen is noted drawn, and direct writes to the bytes below `reach` of
+  // each plane are allowed while writes stay separate (the parts of every
+  // plane below it are then noted as possibly holding set bits). A writer
+  // names the bytes its screen's rows can reach: the parts beyond them, never
+  // drawn on, are still known to hold zeros, and a clear does not touch them.
+  void mark_drawn(std::size_t reach = kPlaneSize) {
     drawn_ = screen_;
-    for (uint16_t& set : set_) set = kAllChunks;
-    direct_ = separate_writes();
+    const uint16_t reached = chunks_touching(0, reach);
+    for (uint16_t& set : set_) set |= reached;
+    direct_reach_ = separate_writes() ? uint32_t(reach) : 0;
   }
-  // True while writes are separate, this screen is marked drawn and nothing
-  // has been cleared since mark_drawn. A pixel writer may then change the
-  // bytes of direct_bytes() without looking again; when false it checks
-  // separate_writes() and calls mark_drawn.
-  bool direct() const { return direct_; }
+  // True while writes are separate, this screen is marked drawn as far as
+  // `reach` at least and nothing has been cleared since mark_drawn. A pixel
+  // writer may then change the bytes of direct_bytes() below `reach` without
+  // looking again; when false it checks separate_writes() and calls mark_drawn.
+  bool direct(std::size_t reach = kPlaneSize) const { return direct_reach_ >= reach; }
   // Plane p's bytes for a pixel writer while direct() holds.
   uint8_t* direct_bytes(Plane p) { return (*planes_)[p].bytes.data(); }
 
@@ -134,7 +138,9 @@ class Video {
   void write_multiple(uint16_t offset, uint8_t value);
   // Direct writes end when port D8h joins the planes or blocks them, or at a
   // new screen; only mark_drawn starts them again.
-  void update_direct() { direct_ = direct_ && separate_writes() && drawn_ == screen_; }
+  void update_direct() {
+    if (!separate_writes() || drawn_ != screen_) direct_reach_ = 0;
+  }
 
   // Each plane in chunks of 4 KiB; a chunk's bit in set_ is 1 when the chunk
   // may hold a byte other than zero, 0 when it is known to hold only zeros.
@@ -170,7 +176,7 @@ class Video {
   // the number of the screen a program last wrote to, 0 before any write.
   uint32_t drawn_ = 0;
   uint32_t screen_ = 1;
-  bool direct_ = false;
+  uint32_t direct_reach_ = 0;  // direct writes allowed below this offset, none at 0
 };
 
 }  // namespace platform

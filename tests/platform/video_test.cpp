@@ -149,6 +149,13 @@ TEST(Video, DirectWritesOnlyWhileSeparateAndMarkedOnThisScreen) {
     s.apply(v, con);
     EXPECT_EQ(v.direct(), s.direct) << s.step;
   }
+  // A writer that names the bytes its rows reach may write those, no further.
+  v.set_control(0x78);
+  v.mark_drawn(30720);
+  EXPECT_TRUE(v.direct(30720));
+  EXPECT_TRUE(v.direct(128));
+  EXPECT_FALSE(v.direct(30721));
+  EXPECT_FALSE(v.direct()) << "the whole plane, beyond the rows marked";
 }
 
 TEST(Video, PlanesHoldWhatEveryChangeWroteWhateverZerosAreLeftUnwritten) {
@@ -198,12 +205,13 @@ TEST(Video, PlanesHoldWhatEveryChangeWroteWhateverZerosAreLeftUnwritten) {
         std::memmove(m.data() + to, m.data() + from, size);
         break;
       }
-      case 4: {  // a pixel writer's bytes
+      case 4: {  // a pixel writer's bytes, within the rows it names or anywhere
         v.set_control(0x78);
-        if (!v.direct()) v.mark_drawn();
-        ASSERT_TRUE(v.direct());
+        const std::size_t reach = pick(2) ? platform::kPlaneSize : pick(65536) + 1;
+        if (!v.direct(reach)) v.mark_drawn(reach);
+        ASSERT_TRUE(v.direct(reach));
         for (int n = 0; n < 20; ++n) {
-          const uint16_t at = uint16_t(pick(65536));
+          const uint16_t at = uint16_t(pick(uint32_t(reach)));
           v.direct_bytes(planes[p])[at] = m[at] = uint8_t(pick(256));
         }
         break;
