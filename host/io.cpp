@@ -1,5 +1,6 @@
 #include "host/io.h"
 
+#include <limits.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -23,6 +24,12 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(std::size_t(n));
   }
   return true;
+}
+
+std::string executable_path() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, std::size_t(n)) : std::string();
 }
 
 }  // namespace host

@@ -1,26 +1,15 @@
 #include "host/module.h"
 
 #include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
+
+#include "host/io.h"
 
 namespace host {
 
-namespace {
-
-// The folder of the running executable, with a trailing '/', or "" if unknown.
-std::string executable_dir() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  std::string p(path, std::size_t(n));
-  return p.substr(0, p.rfind('/') + 1);
-}
-
-}  // namespace
-
 void* open_module(const char* name, const char* entry, std::string& error) {
-  const std::string dir = executable_dir();
+  const std::string exe = executable_path();
+  const std::string dir = exe.substr(0, exe.rfind('/') + 1);
   const std::string file = std::string("z100-") + name + ".so";
   // Only full paths: a module is never looked up on the library search path.
   std::string reason = "not found beside " + (dir.empty() ? std::string("the program") : dir);
@@ -39,5 +28,9 @@ void* open_module(const char* name, const char* entry, std::string& error) {
   error = "the " + std::string(name) + " module (" + file + ") " + reason;
   return nullptr;
 }
+
+bool live_displays_by_twin() { return false; }
+
+void run_twin(char**) {}
 
 }  // namespace host

@@ -16,4 +16,15 @@ namespace host {
 // with a one-line reason in `error`. A module stays loaded for the process.
 void* open_module(const char* name, const char* entry, std::string& error);
 
+// A program can be linked in two ways. As a rule it opens the modules itself,
+// and these two do nothing. Linked statically for a fast headless start
+// (host/static_start/), it can open none: the live displays are then shown by
+// its twin, the same program linked to open them, `NAME-live` beside it.
+// True in the statically linked program.
+bool live_displays_by_twin();
+// Replaces the process by the twin with the same arguments, before anything
+// is read or written; returns only when the twin cannot be run (the program
+// then goes on with what it can show itself).
+void run_twin(char** argv);
+
 }  // namespace host
