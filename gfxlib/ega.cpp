@@ -18,6 +18,7 @@
 #include "gfxlib/gd.h"
 #include "gfxlib/modes.h"
 #include "gfxlib/onebit.h"
+#include "gfxlib/palette.h"
 #include "gfxlib/state.h"
 #include "platform/bios.h"
 #include "platform/memory.h"
@@ -141,15 +142,8 @@ void write_mode_changed() {
 
 // --- Colours, screen, video --------------------------------------------------
 
-void set_color(uint16_t colour) {
-  if (colour >= kColours) g.status = GD_EGA_COLOR_RANGE;
-  g.colour = colour & 15;
-}
-
-void set_background(uint16_t colour) {
-  if (colour >= kColours) g.status = GD_EGA_BACKGROUND_RANGE;
-  g.background = colour & 15;
-}
+constexpr ColourOp set_color = palette::set_indexed<&State::colour, kColours, GD_EGA_COLOR_RANGE>;
+constexpr ColourOp set_background = palette::set_indexed<&State::background, kColours, GD_EGA_BACKGROUND_RANGE>;
 
 void clear() {
   replace_with_set_reset();

@@ -6,6 +6,7 @@
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
 #include "gfxlib/locate.h"
+#include "gfxlib/palette.h"
 #include "gfxlib/state.h"
 #include "gfxlib/testing.h"
 
@@ -213,7 +214,11 @@ void gd_plot(int16_t x, int16_t y) {
 void gd_set_color(int16_t colour) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  g.driver.set_color(uint16_t(colour));
+  // The table's set_color; where that is the Z-100's, the same code inline.
+  if (g.driver.set_color == gfx::palette::kInlineSetColor) [[likely]]
+    gfx::palette::kInlineSetColor(uint16_t(colour));
+  else
+    g.driver.set_color(uint16_t(colour));
 }
 
 void gd_set_background(int16_t colour) {

@@ -14,6 +14,7 @@
 #include "gfxlib/gd.h"
 #include "gfxlib/modes.h"
 #include "gfxlib/onebit.h"
+#include "gfxlib/palette.h"
 #include "gfxlib/state.h"
 #include "platform/dos/dos.h"
 #include "platform/ports.h"
@@ -161,15 +162,9 @@ constexpr Op step_down = onebit::step_down_rows<kRowBytes>;
 
 // --- Colours, screen, video --------------------------------------------------
 
-void set_color(uint16_t colour) {
-  if (colour >= kColours) g.status = GD_Z100_COLOR_RANGE;
-  g.colour = colour & 7;
-}
-
-void set_background(uint16_t colour) {
-  if (colour >= kColours) g.status = GD_Z100_BACKGROUND_RANGE;
-  g.background = colour & 7;
-}
+constexpr ColourOp set_color = palette::set_indexed<&State::colour, kColours, GD_Z100_COLOR_RANGE>;
+constexpr ColourOp set_background = palette::set_indexed<&State::background, kColours, GD_Z100_BACKGROUND_RANGE>;
+static_assert(set_color == palette::kInlineSetColor);
 
 void clear() {
   for (unsigned plane = 0; plane < 3; ++plane) {
