@@ -176,10 +176,11 @@ void png_flush_bytes(png_structp) {}  // the file is flushed once, when complete
 const uint8_t* png_row(const platform::Frame& frame, unsigned y, int depth, uint8_t* packed) {
   const uint8_t* src = &frame.index[std::size_t(y) * frame.width];
   if (depth == 8) return src;
-  uint8_t* dst = packed;
-  unsigned x = 0;
-  for (; x + 1 < frame.width; x += 2) *dst++ = uint8_t(src[x] << 4 | (src[x + 1] & 0x0F));
-  if (x < frame.width) *dst = uint8_t(src[x] << 4);
+  // The width in hand: a store into `packed` could otherwise be the frame's
+  // width changing, read again at every pair (and the loop not vectorised).
+  const unsigned width = frame.width, pairs = width / 2;
+  for (unsigned i = 0; i < pairs; ++i) packed[i] = uint8_t(src[2 * i] << 4 | (src[2 * i + 1] & 0x0F));
+  if (width % 2 != 0) packed[pairs] = uint8_t(src[width - 1] << 4);
   return packed;
 }
 
