@@ -143,6 +143,12 @@ maps_sdl() { grep -c 'libSDL2' "/proc/$1/maps"; }
 # The explorer at the monitor's shape, scale 1: 640 x 480 for its 640 x 240.
 start explorer-4-3 mandelbrot-explorer --display=window --scale 1 --screenshot shot.png
 [ "$(maps_sdl "$pid")" -gt 0 ] || fail "SDL2 is not in the window's process: the check below cannot see it"
+# Where the programs are linked statically for a fast start, the window is
+# shown by the program's twin, run in its place (the same process).
+if [ -x "$bin/mandelbrot-explorer-live" ]; then
+  [ "$(readlink "/proc/$pid/exe")" = "$bin/mandelbrot-explorer-live" ] ||
+    fail "the window is not the twin's: $(readlink "/proc/$pid/exe")"
+fi
 xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 640x480' || fail "window $(xdotool getwindowgeometry "$wid")"
 [ "$(title)" = mandelbrot-explorer ] || fail "title \"$(title)\""
 expect_idle  # at the banner's key wait
@@ -307,6 +313,12 @@ for display in --display=none --display=auto; do
   sleep 0.5
   kill -0 "$p" 2>/dev/null || fail "$display: ended before it could be looked at"
   [ "$(maps_sdl "$p")" = 0 ] || fail "$display loaded SDL2"
+  # ...and, linked statically with a twin for the live displays, it is the
+  # program itself with no shared library at all.
+  if [ -x "$bin/mandelbrot-direct-live" ]; then
+    [ "$(readlink "/proc/$p/exe")" = "$bin/mandelbrot-direct" ] || fail "$display: ran $(readlink "/proc/$p/exe")"
+    grep -q '\.so' "/proc/$p/maps" && fail "$display: shared libraries loaded: $(grep -o '/[^ ]*\.so[^ ]*' "/proc/$p/maps" | sort -u | tr '\n' ' ')"
+  fi
   wait "$p" || fail "$display: status $?"
 done
 
