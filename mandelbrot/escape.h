@@ -32,13 +32,29 @@ real plane_coordinate(int16_t n, real step, real corner);
 int16_t escape_count(real a, real b);
 
 // Library build: 6 (odd) or 1 (even) up to 50, 2 to 80, 7 to 100, 0 for 101.
-// Inline: called once per point.
-inline int16_t colour_band(int16_t count) {
+constexpr int16_t colour_band_of(int16_t count) {
   int16_t colour = (count % 2 == 0) ? 1 : 6;
   if (count > 50) colour = 2;
   if (count > 80) colour = 7;
   if (count > 100) colour = 0;
   return colour;
+}
+
+// The bands of the counts escape_count gives, 0 to kCountLimit, made from the
+// rule above when the program is built.
+struct ColourBands {
+  uint8_t of[kCountLimit + 1];
+  constexpr ColourBands() : of() {
+    for (int16_t n = 0; n <= kCountLimit; ++n) of[n] = uint8_t(colour_band_of(n));
+  }
+};
+inline constexpr ColourBands kColourBands{};
+
+// Inline: called once per point; a count escape_count gives is looked up.
+inline int16_t colour_band(int16_t count) {
+  if (uint16_t(count) <= uint16_t(kCountLimit)) [[likely]]
+    return kColourBands.of[count];
+  return colour_band_of(count);
 }
 
 // Direct build: 7 for an even count up to 100, 0 for 101, and no colour for an
