@@ -146,7 +146,7 @@ start explorer-4-3 mandelbrot-explorer --display=window --scale 1 --screenshot s
 # Where the programs are linked statically for a fast start, the window is
 # shown by the program's twin, run in its place (the same process).
 if [ -x "$bin/mandelbrot-explorer-live" ]; then
-  [ "$(readlink "/proc/$pid/exe")" = "$bin/mandelbrot-explorer-live" ] ||
+  [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$bin/mandelbrot-explorer-live")" ] ||
     fail "the window is not the twin's: $(readlink "/proc/$pid/exe")"
 fi
 xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 640x480' || fail "window $(xdotool getwindowgeometry "$wid")"
@@ -316,7 +316,8 @@ for display in --display=none --display=auto; do
   # ...and, linked statically with a twin for the live displays, it is the
   # program itself with no shared library at all.
   if [ -x "$bin/mandelbrot-direct-live" ]; then
-    [ "$(readlink "/proc/$p/exe")" = "$bin/mandelbrot-direct" ] || fail "$display: ran $(readlink "/proc/$p/exe")"
+    [ "$(readlink "/proc/$p/exe")" = "$(readlink -f "$bin/mandelbrot-direct")" ] ||
+      fail "$display: ran $(readlink "/proc/$p/exe")"
     grep -q '\.so' "/proc/$p/maps" && fail "$display: shared libraries loaded: $(grep -o '/[^ ]*\.so[^ ]*' "/proc/$p/maps" | sort -u | tr '\n' ' ')"
   fi
   wait "$p" || fail "$display: status $?"
