@@ -12,6 +12,7 @@
 
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
+#include "gfxlib/locate.h"
 #include "gfxlib/modes.h"
 #include "gfxlib/onebit.h"
 #include "gfxlib/palette.h"
@@ -156,6 +157,7 @@ void put_xor() {
 // --- Position ----------------------------------------------------------------
 
 constexpr Op locate = onebit::locate_rows<kRowBytes>;
+static_assert(locate == onebit::locate_rows<kInlineRowBytes>);  // the entries take it inline
 
 constexpr Op step_up = onebit::step_up_rows<kRowBytes>;
 constexpr Op step_down = onebit::step_down_rows<kRowBytes>;
@@ -164,7 +166,7 @@ constexpr Op step_down = onebit::step_down_rows<kRowBytes>;
 
 constexpr ColourOp set_color = palette::set_indexed<&State::colour, kColours, GD_Z100_COLOR_RANGE>;
 constexpr ColourOp set_background = palette::set_indexed<&State::background, kColours, GD_Z100_BACKGROUND_RANGE>;
-static_assert(set_color == palette::kInlineSetColor);
+static_assert(set_color == palette::kInlineSetColor);  // gd_set_color takes it inline
 
 void clear() {
   for (unsigned plane = 0; plane < 3; ++plane) {

@@ -32,4 +32,9 @@ std::string executable_path() {
   return n > 0 ? std::string(path, std::size_t(n)) : std::string();
 }
 
+std::string executable_dir() {
+  const std::string exe = executable_path();
+  return exe.substr(0, exe.rfind('/') + 1);
+}
+
 }  // namespace host

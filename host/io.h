@@ -9,7 +9,8 @@ namespace host {
 bool write_all(int fd, std::string_view bytes);
 
 // The running executable's full name as the system knows it (links resolved),
-// or "" if unknown.
+// or "" if unknown; and its folder, with a trailing '/', or "".
 std::string executable_path();
+std::string executable_dir();
 
 }  // namespace host

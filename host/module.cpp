@@ -8,8 +8,7 @@
 namespace host {
 
 void* open_module(const char* name, const char* entry, std::string& error) {
-  const std::string exe = executable_path();
-  const std::string dir = exe.substr(0, exe.rfind('/') + 1);
+  const std::string dir = executable_dir();
   const std::string file = std::string("z100-") + name + ".so";
   // Only full paths: a module is never looked up on the library search path.
   std::string reason = "not found beside " + (dir.empty() ? std::string("the program") : dir);

@@ -12,10 +12,9 @@ namespace host {
 
 void* open_module(const char* name, const char* entry, std::string& error) {
   (void)entry;
-  const std::string exe = executable_path();
-  const std::string dir = exe.substr(0, exe.rfind('/') + 1);
+  const std::string exe = executable_path(), dir = executable_dir();
   const std::string file = std::string("z100-") + name + ".so";
-  const std::string twin = exe.substr(exe.rfind('/') + 1) + "-live";
+  const std::string twin = exe.substr(dir.size()) + "-live";
   // Reached only when the twin could not be run.
   error = "the " + std::string(name) + " module (" + file + ") " +
           (!dir.empty() && ::access((dir + file).c_str(), R_OK) == 0
