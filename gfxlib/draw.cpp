@@ -2,6 +2,7 @@
 // line style and fill pattern; lines. They reach the hardware only through the
 // active driver table.
 #include <algorithm>
+#include <type_traits>
 
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
@@ -87,30 +88,51 @@ namespace {
 // 16-bit two's complement, as the machine's registers hold it.
 inline int16_t wrap16(int value) { return int16_t(uint16_t(value)); }
 
+// The current point as a line carries it through its run where both steps
+// are inline: kept apart from the state, and given to it before each pixel is
+// written. Writers read the position and never change it, so nothing need be
+// read back after a write; kept in the state alone, each step would wait for
+// the store of the step before it.
+struct Cursor {
+  uint16_t x, y, offset;
+  uint8_t mask;
+  static Cursor of_state() { return {g.x, g.y, g.offset, g.mask}; }
+};
+inline void publish(const Cursor& c) {
+  g.x = c.x;
+  g.y = c.y;
+  g.offset = c.offset;
+  g.mask = c.mask;
+}
+inline void publish(const gfx::State&) {}  // the state is its own position
+
 // The run of a line: one step per pixel along the major axis, a minor step
 // when the error term passes the major distance (strictly: a halfway point
 // keeps the minor coordinate), and the active writer at every pixel after the
-// start. The steps are callables so that a step the library knows inline
-// costs no call.
-template <class Major, class Minor>
-void run_line(Major major, Minor minor, int16_t major_distance, int16_t twice_minor, int16_t twice_major) {
+// start. The steps are callables on the position so that a step the library
+// knows inline costs no call.
+template <class Position, class Major, class Minor>
+void run_line(Position& p, Major major, Minor minor, int16_t major_distance, int16_t twice_minor,
+              int16_t twice_major) {
   const gfx::Op plot = g.driver.plot;
   int16_t e = 0;
   for (uint16_t n = uint16_t(major_distance); n != 0; --n) {
-    major();
+    major(p);
     e = wrap16(e + twice_minor);
     if (e > major_distance) {
-      minor();
+      minor(p);
       e = wrap16(e - twice_major);
     }
+    publish(p);
     plot();
   }
 }
 
-// A step as the table gives it, called through the table's pointer.
+// A step as the table gives it, called through the table's pointer: it moves
+// the state's current point.
 struct TableStep {
   gfx::Op op;
-  void operator()() const { op(); }
+  void operator()(gfx::State&) const { op(); }
 };
 
 // Runs the line with a horizontal step taken inline where the table's step is
@@ -119,9 +141,9 @@ struct TableStep {
 template <class Body>
 void with_horizontal(gfx::Op horizontal, Body body) {
   if (horizontal == gfx::onebit::step_right)
-    body([] { gfx::onebit::step_right(); });
+    body([](auto& p) { gfx::onebit::step_right_of(p); });
   else if (horizontal == gfx::onebit::step_left)
-    body([] { gfx::onebit::step_left(); });
+    body([](auto& p) { gfx::onebit::step_left_of(p); });
   else
     body(TableStep{horizontal});
 }
@@ -132,11 +154,23 @@ template <class Body>
 void with_vertical(gfx::Op vertical, Body body) {
   constexpr uint16_t kRows = gfx::kInlineRowBytes;
   if (vertical == gfx::onebit::step_up_rows<kRows>)
-    body([] { gfx::onebit::step_up_rows<kRows>(); });
+    body([](auto& p) { gfx::onebit::step_up_rows_of<kRows>(p); });
   else if (vertical == gfx::onebit::step_down_rows<kRows>)
-    body([] { gfx::onebit::step_down_rows<kRows>(); });
+    body([](auto& p) { gfx::onebit::step_down_rows_of<kRows>(p); });
   else
     body(TableStep{vertical});
+}
+
+// The run from the current point: on a cursor where both steps are inline, on
+// the state itself where a step goes through the table (and moves the state).
+template <class Major, class Minor>
+void run_from_current(Major major, Minor minor, int16_t major_distance, int16_t twice_minor, int16_t twice_major) {
+  if constexpr (std::is_same_v<Major, TableStep> || std::is_same_v<Minor, TableStep>) {
+    run_line(g, major, minor, major_distance, twice_minor, twice_major);
+  } else {
+    Cursor c = Cursor::of_state();
+    run_line(c, major, minor, major_distance, twice_minor, twice_major);
+  }
 }
 
 // From the current point to (x1, y1), both on the screen; x-major when ax is
@@ -155,9 +189,9 @@ void draw_line(uint16_t x1, uint16_t y1) {
   with_horizontal(horizontal, [&](auto across) {
     with_vertical(vertical, [&](auto up_down) {
       if (x_major)
-        run_line(across, up_down, major_distance, twice_minor, twice_major);
+        run_from_current(across, up_down, major_distance, twice_minor, twice_major);
       else
-        run_line(up_down, across, major_distance, twice_minor, twice_major);
+        run_from_current(up_down, across, major_distance, twice_minor, twice_major);
     });
   });
 }

@@ -25,6 +25,7 @@ struct gd_driver {
   Op step_left;   // 3: x - 1, address and mask one pixel left
   Op step_right;  // 4: x + 1, address and mask one pixel right
   // 5..13: the writers of write modes 0..8; `plot` is a copy of one of them.
+  // A writer reads the current point and its address and never moves them.
   Op put_set;            // 5, mode 0: the pixel takes the drawing colour
   Op put_set_styled;     // 6, mode 1: next style bit: 1 drawing colour, 0 background if opaque
   Op put_set_patterned;  // 7, mode 2: pattern bit: 1 drawing colour, 0 background if opaque

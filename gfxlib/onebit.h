@@ -17,36 +17,47 @@ inline void locate_rows() {
   g.offset = uint16_t((g.driver.height - 1 - g.y) * RowBytes + (g.x >> 3));
 }
 
+// The steps move a position: as table entries the state's current point, and
+// in a line's run a copy of it that the line carries in registers.
+
 // y + 1 in that layout: the address one row up the screen.
-template <uint16_t RowBytes>
-inline void step_up_rows() {
-  g.offset = uint16_t(g.offset - RowBytes);
-  g.y = uint16_t(g.y + 1);
+template <uint16_t RowBytes, class Position>
+inline void step_up_rows_of(Position& p) {
+  p.offset = uint16_t(p.offset - RowBytes);
+  p.y = uint16_t(p.y + 1);
 }
+template <uint16_t RowBytes>
+inline void step_up_rows() { step_up_rows_of<RowBytes>(g); }
 
 // y - 1: the address one row down.
-template <uint16_t RowBytes>
-inline void step_down_rows() {
-  g.offset = uint16_t(g.offset + RowBytes);
-  g.y = uint16_t(g.y - 1);
+template <uint16_t RowBytes, class Position>
+inline void step_down_rows_of(Position& p) {
+  p.offset = uint16_t(p.offset + RowBytes);
+  p.y = uint16_t(p.y - 1);
 }
+template <uint16_t RowBytes>
+inline void step_down_rows() { step_down_rows_of<RowBytes>(g); }
 
 // x + 1: the mask moves one bit right; leaving bit 0 it comes back in bit 7
 // and the offset moves to the next byte.
-inline void step_right() {
-  const uint8_t m = g.mask;
-  g.mask = uint8_t(m >> 1 | m << 7);
-  if (m & 0x01) g.offset = uint16_t(g.offset + 1);
-  g.x = uint16_t(g.x + 1);
+template <class Position>
+inline void step_right_of(Position& p) {
+  const uint8_t m = p.mask;
+  p.mask = uint8_t(m >> 1 | m << 7);
+  if (m & 0x01) p.offset = uint16_t(p.offset + 1);
+  p.x = uint16_t(p.x + 1);
 }
+inline void step_right() { step_right_of(g); }
 
 // x - 1: the mask moves one bit left; leaving bit 7 it comes back in bit 0
 // and the offset moves to the previous byte.
-inline void step_left() {
-  const uint8_t m = g.mask;
-  g.mask = uint8_t(m << 1 | m >> 7);
-  if (m & 0x80) g.offset = uint16_t(g.offset - 1);
-  g.x = uint16_t(g.x - 1);
+template <class Position>
+inline void step_left_of(Position& p) {
+  const uint8_t m = p.mask;
+  p.mask = uint8_t(m << 1 | m >> 7);
+  if (m & 0x80) p.offset = uint16_t(p.offset - 1);
+  p.x = uint16_t(p.x - 1);
 }
+inline void step_left() { step_left_of(g); }
 
 }  // namespace gfx::onebit
