@@ -78,8 +78,7 @@ constexpr uint8_t kPaletteOn = 0x20;  // attribute index bit 5: the palette driv
 // --- Position ----------------------------------------------------------------
 
 void locate() {
-  g.offset = uint16_t((g.driver.height - 1 - g.y) * kRowBytes + (g.x >> 3));
-  g.mask = uint8_t(0x80u >> (g.x & 7));
+  onebit::locate_rows<kRowBytes>();
   graphics(kBitMask, g.mask);
 }
 
