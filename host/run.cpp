@@ -109,7 +109,6 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
     platform::MachineConfig config;
     config.keys = options.keys;
     config.frozen_time = options.clock;
-    config.keep_logs = false;
     config.pace = options.pace;
     platform::Machine machine(std::move(config), front.get(), &screen);
     status = machine.run(main_flow);

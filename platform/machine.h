@@ -43,9 +43,9 @@ struct DosDate {
 struct MachineConfig {
   std::vector<ScriptItem> keys;        // typed before any host input
   std::optional<DosTime> frozen_time;  // the clock stands still at this time
-  // Keep port_log and bios_log: tests read them; a program's run, whose
+  // Keep port_log and bios_log (tests that read them ask); a program's run, whose
   // drivers may write ports for every pixel, has no use for them.
-  bool keep_logs = true;
+  bool keep_logs = false;
   uint32_t pace = 0;                   // input-status answers a second at most; 0: no limit
 };
 
@@ -74,7 +74,7 @@ class Machine {
   ibm::Cga400 cga400;
   ibm::Ega ega;
   ibm::BiosData bios;
-  // Kept when the configuration keeps logs (as it does by default):
+  // Kept when the configuration asks for logs (it does not by default):
   std::vector<PortWrite> port_log;  // every port write, in order
   std::vector<BiosRegs> bios_log;   // every BIOS video call as made, in order
   bool kept_logs() const { return config_.keep_logs; }

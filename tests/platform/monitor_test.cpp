@@ -204,10 +204,10 @@ TEST(Monitor, EveryFrameIndexIsInsideItsPalette) {
   }
 }
 
-TEST(Monitor, AMachineKeepingNoLogsStillReachesEveryDevice) {
-  platform::MachineConfig config;
-  config.keep_logs = false;
-  platform::Machine m(std::move(config), nullptr, nullptr);
+// A machine keeps no logs unless asked (a program's run would grow them
+// without bound), and still reaches every device.
+TEST(Monitor, AMachineKeepsNoLogsUnlessAskedAndStillReachesEveryDevice) {
+  platform::Machine m({}, nullptr, nullptr);
   m.run([&] {
     platform::port_out(0x3CE, 8);
     platform::port_out(0x3CF, 0x42);
