@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "mandelbrot/escape_row.h"
@@ -39,8 +42,86 @@ inline void spin_pause() {
 }
 }  // namespace
 
+unsigned CountsAhead::quota_processors(long long quota, long long period) {
+  if (quota <= 0 || period <= 0) return 0;
+  return unsigned(std::min<long long>((quota + period - 1) / period, 1 << 20));
+}
+
+unsigned CountsAhead::quota_processors(const std::string& cpu_max) {
+  std::istringstream in(cpu_max);
+  std::string quota;
+  long long period = 0;
+  if (!(in >> quota >> period) || quota == "max") return 0;
+  char* end = nullptr;
+  const long long q = std::strtoll(quota.c_str(), &end, 10);
+  return *end == '\0' ? quota_processors(q, period) : 0;
+}
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+namespace {
+
+std::string first_line(const std::string& path) {
+  std::ifstream f(path);
+  std::string line;
+  std::getline(f, line);
+  return line;
+}
+
+long long number_in(const std::string& path) {
+  const std::string text = first_line(path);
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  return end != text.c_str() ? n : 0;
+}
+
+// The fewest processors a CPU limit of the process's control group (or of a
+// group above it) allows; 0 when none is set or none can be read.
+unsigned cgroup_processors() {
+  unsigned fewest = 0;
+  const auto limit = [&](unsigned n) {
+    if (n != 0 && (fewest == 0 || n < fewest)) fewest = n;
+  };
+  std::ifstream groups("/proc/self/cgroup");
+  std::string line;
+  while (std::getline(groups, line)) {
+    // ID:CONTROLLERS:PATH; cgroup v2 is "0::PATH".
+    const std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    const std::string controllers = line.substr(a + 1, b - a - 1);
+    std::string path = line.substr(b + 1);
+    if (controllers.empty()) {
+      // The group and each above it, up to the root the process can see.
+      for (;;) {
+        limit(CountsAhead::quota_processors(first_line("/sys/fs/cgroup" + path + "/cpu.max")));
+        if (path.empty() || path == "/") break;
+        path.erase(path.rfind('/'));
+      }
+    } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
+      for (const std::string mount : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"}) {
+        for (const std::string& dir : {mount + path, mount}) {
+          limit(CountsAhead::quota_processors(number_in(dir + "/cpu.cfs_quota_us"),
+                                              number_in(dir + "/cpu.cfs_period_us")));
+        }
+      }
+    }
+  }
+  return fewest;
+}
+
+}  // namespace
+#endif
+
 unsigned CountsAhead::default_workers() {
-  const unsigned processors = std::thread::hardware_concurrency();
+  unsigned processors = 0;
+#if Z100_PLACED_WORKERS
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = unsigned(CPU_COUNT(&allowed));
+#endif
+  if (processors == 0) processors = std::thread::hardware_concurrency();
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (const unsigned quota = cgroup_processors(); quota != 0) processors = std::min(processors, quota);
+#endif
   return processors <= 1 ? 0 : std::min(processors - 1, 8u);
 }
 
