@@ -1,5 +1,6 @@
 #include "host/run.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -96,6 +97,13 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
   // twin, before it has read or written anything.
   if (may_go_live(options) && live_displays_by_twin()) run_twin(argv);
   std::string error;
+  // Output whose reader went away (`| head`) fails as a write, whatever the
+  // front end: the run goes on to its captures and ends reporting it, as a
+  // headless run does, instead of ending unannounced.
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
 
   std::unique_ptr<FrontEnd> front = choose_front_end(options, info.name, error);
   if (!front) {

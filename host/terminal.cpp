@@ -65,10 +65,10 @@ termios g_saved;                        // standard input's modes as found
 
 // Every signal whose default action ends the process, SIGWINCH, and the stop
 // and continue of job control.
+// (Not SIGPIPE: the run ignores it, and a write that meets it fails.)
 constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,   SIGFPE,
-                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,  SIGPIPE,
-                            SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGWINCH, SIGTSTP,
-                            SIGCONT};
+                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,  SIGALRM,
+                            SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction g_previous[std::size(kSignals)];
 struct sigaction g_ours;
 
