@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "host/capture.h"
@@ -88,9 +91,49 @@ bool may_go_live(const Options& options) {
   }
 }
 
+// Out of memory: one line, and the run ends with 1, not with an abort and a
+// core dump. Where it is met on the main thread, the front end is given back
+// on the way out (its destructor); anywhere else (a thread, a destructor)
+// the terminate handler says it and exits, and the exit hooks restore the
+// terminal.
+const char* g_program = "z100";
+
+void say_out_of_memory() {
+  std::fputs(g_program, stderr);
+  std::fputs(": out of memory\n", stderr);
+}
+
+[[noreturn]] void on_terminate() {
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      say_out_of_memory();
+      std::exit(1);
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+
+int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)());
+
 }  // namespace
 
 int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
+  g_program = info.name;
+  std::set_terminate(on_terminate);
+  try {
+    return run(argc, argv, info, main_flow);
+  } catch (const std::bad_alloc&) {
+    say_out_of_memory();
+    return 1;
+  }
+}
+
+namespace {
+
+int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
   if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
   // A program linked for a fast headless start leaves a live display to its
@@ -135,5 +178,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
   }
   return status;
 }
+
+}  // namespace
 
 }  // namespace host
