@@ -400,6 +400,30 @@ grep -q "^terminal graphics: the termgfx module (z100-termgfx.so) not found" "$w
 [ "$(wc -l <"$work/alone/stderr")" -eq 1 ] || fail "more than one line: $(cat "$work/alone/stderr")"
 tm kill-session -t "$case_name"
 
+# Beside a module cut short: the same, text only and one line naming it,
+# instead of a crash at the first picture.
+mkdir -p "$work/damaged"
+for f in "$explorer" "$explorer-live"; do
+  [ -e "$f" ] && cp "$f" "$work/damaged/"
+done
+head -c 6000 "$(dirname "$explorer")/z100-termgfx.so" >"$work/damaged/z100-termgfx.so"
+RUN="'$work/damaged/mandelbrot-explorer' 2>'$work/damaged/stderr'" start_case damaged-module 100 30
+wait_for "Depress any key to continue"
+tm send-keys -t "$case_name" x Enter Enter Enter
+wait_for "SIDE is"
+tm send-keys -t "$case_name" x
+wait_for_settled
+expect_no_picture
+expect_line "depress any key to continue"
+tm send-keys -t "$case_name" x
+sleep 0.3
+tm send-keys -t "$case_name" x
+expect_end 0
+grep -q "^terminal graphics: the termgfx module (z100-termgfx.so) at $work/damaged/z100-termgfx.so is damaged" \
+  "$work/damaged/stderr" || fail "no word of the damaged module: $(cat "$work/damaged/stderr")"
+[ "$(wc -l <"$work/damaged/stderr")" -eq 1 ] || fail "more than one line: $(cat "$work/damaged/stderr")"
+tm kill-session -t "$case_name"
+
 # A headless run never opens the module.
 case_name=headless
 LD_DEBUG=files "$explorer" --display=none --keys 'x\r\r\rxxx' </dev/null >/dev/null 2>"$work/ld.log" ||
