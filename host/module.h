@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Front-end modules: the parts of a live display that bring large libraries
 // (SDL2 for the window, chafa and GLib for terminal graphics) live in shared
 // objects of their own, opened only when that display is used, so a headless

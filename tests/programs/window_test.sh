@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The programs in a window, driven as a user would: a private Xvfb, keys typed
 # into the window with xdotool, the window read back with ImageMagick. Checks
 # that the dialogue is answered in the window, that the window shows the frame
