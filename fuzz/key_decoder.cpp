@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's key decoder: whatever the bytes and however they are split
 // across reads, it decodes them as it decodes them in one read, and every
 // extended key it gives is 0 and a scan code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/run.h"
 
 #include <signal.h>
@@ -11,7 +12,6 @@
 
 #include "host/capture.h"
 #include "host/front_end.h"
-#include "host/module.h"
 #include "host/options.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
@@ -80,27 +80,23 @@ std::unique_ptr<FrontEnd> choose_front_end(const Options& options, const char* p
   return front;
 }
 
-// Whether the run may show a live display (a window, or the terminal with its
-// pictures), as choose_front_end decides: not when it is headless, asked for
-// or (auto) with standard input redirected.
-bool may_go_live(const Options& options) {
-  switch (options.display) {
-    case DisplayKind::kNone: return false;
-    case DisplayKind::kAuto: return isatty(STDIN_FILENO);
-    default: return true;
-  }
-}
-
 // Out of memory: one line, and the run ends with 1, not with an abort and a
-// core dump. Where it is met on the main thread, the front end is given back
-// on the way out (its destructor); anywhere else (a thread, a destructor)
-// the terminate handler says it and exits, and the exit hooks restore the
-// terminal.
+// core dump. Memory refused to operator new (or to a mapping made as it
+// would be) ends the run at once through the new-handler, on whatever thread:
+// throwing bad_alloc needs memory of its own, which may be refused too. The
+// exit hooks restore the terminal. A bad_alloc thrown all the same ends it
+// the same way, on the main thread with the front end given back on the way
+// out (its destructor), anywhere else through the terminate handler.
 const char* g_program = "z100";
 
 void say_out_of_memory() {
   std::fputs(g_program, stderr);
   std::fputs(": out of memory\n", stderr);
+}
+
+[[noreturn]] void on_memory_refused() {
+  say_out_of_memory();
+  std::exit(1);
 }
 
 [[noreturn]] void on_terminate() {
@@ -123,6 +119,7 @@ int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)());
 int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   g_program = info.name;
   std::set_terminate(on_terminate);
+  std::set_new_handler(on_memory_refused);
   try {
     return run(argc, argv, info, main_flow);
   } catch (const std::bad_alloc&) {
@@ -136,9 +133,6 @@ namespace {
 int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
   if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
-  // A program linked for a fast headless start leaves a live display to its
-  // twin, before it has read or written anything.
-  if (may_go_live(options) && live_displays_by_twin()) run_twin(argv);
   std::string error;
   // Output whose reader went away (`| head`) fails as a write, whatever the
   // front end: the run goes on to its captures and ends reporting it, as a

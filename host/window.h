@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window front end's parts that the tests reach: the front end over any
 // table of window functions (the module's, or a test's own). F12's numbered
 // screenshots are host/capture.h's write_numbered_png.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs at the edge of what the system allows: an address-space limit that
 // some allocation meets.
 #include <gtest/gtest.h>

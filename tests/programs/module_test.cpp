@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program beside a damaged window module: the module is looked at before it
 // is opened, and a file cut short or not a shared object is one line naming it
 // and status 3, as a window that cannot be had, instead of a crash (a segment
