@@ -42,10 +42,10 @@
 #include "host/front_end.h"
 #include "host/h19_ansi.h"
 #include "host/io.h"
-#include "host/key_decoder.h"
 #include "host/module.h"
 #include "host/termgfx/choice.h"
 #include "host/termgfx/termgfx.h"
+#include "host/terminal_keys.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 
@@ -562,60 +562,12 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   // Reads what is there within timeout_ms; each byte a typed key. False once
-  // the terminal has hung up or input has ended. The start of a key's
-  // sequence is held for the rest at most KeyDecoder::kHold, then decided.
-  bool read_keys(std::vector<platform::Key>& out, int timeout_ms) {
-    if (ended_) return false;
-    if (decoder_.holding()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(held_since_ + KeyDecoder::kHold - Clock::now());
-      if (left.count() <= 0) {
-        settle_keys(out);
-        return true;
-      }
-      if (timeout_ms < 0 || timeout_ms > left.count()) timeout_ms = int(left.count());
-    }
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int n = ::poll(&p, 1, timeout_ms);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) return true;
-      ended_ = true;
-      return false;
-    }
-    if (n == 0) {
-      if (decoder_.holding() && Clock::now() >= held_since_ + KeyDecoder::kHold) settle_keys(out);
-      return true;
-    }
-    char buf[256];
-    const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (got < 0) {
-      if (errno == EINTR || errno == EAGAIN) return true;
-      ended_ = true;  // EIO: the terminal hung up
-      return false;
-    }
-    if (got == 0) {
-      ended_ = true;
-      return false;
-    }
-    const bool held = decoder_.holding();
-    keys_.clear();
-    decoder_.decode(std::string_view(buf, std::size_t(got)), keys_);
-    if (!held && decoder_.holding()) held_since_ = Clock::now();
-    for (const char c : keys_) out.push_back({uint8_t(c), true});
-    return true;
-  }
-
-  // The held start of a sequence, decided: no more of it came in time.
-  void settle_keys(std::vector<platform::Key>& out) {
-    keys_.clear();
-    decoder_.settle(keys_);
-    for (const char c : keys_) out.push_back({uint8_t(c), true});
-  }
+  // the terminal has hung up or input has ended.
+  bool read_keys(std::vector<platform::Key>& out, int timeout_ms) { return keys_.read(out, timeout_ms); }
 
   const TermGraphics graphics_;
   H19Ansi ansi_;
-  KeyDecoder decoder_;
-  Clock::time_point held_since_{};  // when the decoder began to hold a sequence
-  std::string keys_;
+  TerminalKeys keys_;
   std::string out_;
   int rows_ = H19Ansi::kRows, columns_ = H19Ansi::kColumns;
   unsigned cell_width_ = 0, cell_height_ = 0;

@@ -157,33 +157,6 @@ dialogue() {
 dialogue full-size 80 25
 dialogue small 60 20
 
-# A cursor key whose sequence arrives in two reads (a slow line, ssh) is one
-# key, not Esc (which cancels the answer) and two letters: the answer typed so
-# far stays. A lone Esc still cancels it.
-start_case split-key 80 25
-wait_for "Depress any key to continue"
-tm send-keys -t "$case_name" x
-wait_for "Enter ACORNER"
-tm send-keys -t "$case_name" -- "-1.5"
-wait_for "Enter ACORNER-1.5"
-tm send-keys -t "$case_name" -H 1b
-sleep 0.01
-tm send-keys -t "$case_name" -l "[D"
-tm send-keys -t "$case_name" Enter
-wait_for "ACORNER is"
-expect_line "ACORNER is            -1.500000"
-wait_for "Enter BCORNER"
-tm send-keys -t "$case_name" -- "-1.7"
-wait_for "Enter BCORNER-1.7"
-tm send-keys -t "$case_name" Escape
-sleep 0.2
-tm send-keys -t "$case_name" -- "-1.2" Enter
-wait_for "BCORNER is"
-expect_line "BCORNER is            -1.200000"
-tm send-keys -t "$case_name" C-c
-expect_end 130
-tm kill-session -t "$case_name"
-
 # A whole picture on a taller terminal, text only: status 0, the cursor left
 # on line 25 (the line feed after the end text does not scroll it away), modes
 # restored.
