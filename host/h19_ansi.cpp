@@ -265,10 +265,10 @@ void H19Ansi::act(Op op, uint8_t a, uint8_t b, std::string& out) {
       return;
     }
     case Op::kForeground:
-      csi(out, 30 + ansi_colour(a), 'm');
+      if (colours_) csi(out, 30 + ansi_colour(a), 'm');
       return;
     case Op::kBackground:
-      csi(out, 40 + ansi_colour(a), 'm');
+      if (colours_) csi(out, 40 + ansi_colour(a), 'm');
       return;
   }
 }

@@ -48,6 +48,10 @@ class H19Ansi {
   // terminal's cursor where the console's cursor is.
   void translate(std::string_view in, std::string& out);
 
+  // Whether the console's colours reach the terminal (not on a terminal that
+  // shows none); on by default.
+  void show_colours(bool on) { colours_ = on; }
+
   // The console cursor (rows and columns from 1), for tests.
   int row() const { return row_; }
   int column() const { return column_; }
@@ -84,6 +88,7 @@ class H19Ansi {
   int row_ = 1, column_ = 1;
   int saved_row_ = 1, saved_column_ = 1;
   bool line25_ = false;
+  bool colours_ = true;
   // Where the terminal's cursor is now; 0 when not known (the next move is absolute).
   int term_row_ = 1, term_column_ = 1;
 };

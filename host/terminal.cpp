@@ -191,7 +191,9 @@ bool same_frame(const platform::Frame& a, const platform::Frame& b) {
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  explicit TerminalFrontEnd(TermGraphics graphics) : graphics_(graphics) {}
+  TerminalFrontEnd(TermGraphics graphics, bool colours) : graphics_(graphics), colours_(colours) {
+    ansi_.show_colours(colours);
+  }
   ~TerminalFrontEnd() override {
     stop();
     if (api_ && renderer_) api_->close(renderer_);
@@ -539,14 +541,14 @@ class TerminalFrontEnd final : public FrontEnd {
         for (int c = 1; c <= last; ++c) {
           const uint8_t cc = colours_of(c);
           if (cc != colours) {
-            set_colours(out_, cc & 7u, (cc >> 4) & 7u);
+            set_colours(out_, colours_ ? cc & 7u : 7u, colours_ ? (cc >> 4) & 7u : 0u);
             colours = cc;
           }
           out_ += con.cell(r, c);
         }
       }
       // The console's current attributes and cursor mode.
-      set_colours(out_, con.foreground(), con.background());
+      set_colours(out_, colours_ ? con.foreground() : 7u, colours_ ? con.background() : 0u);
       if (con.reverse()) out_ += "\x1b[7m";
       out_ += con.cursor_shown() ? "\x1b[?25h" : "\x1b[?25l";
     } else {
@@ -566,6 +568,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool read_keys(std::vector<platform::Key>& out, int timeout_ms) { return keys_.read(out, timeout_ms); }
 
   const TermGraphics graphics_;
+  const bool colours_;  // the console's colours reach the terminal
   H19Ansi ansi_;
   TerminalKeys keys_;
   std::string out_;
@@ -594,7 +597,12 @@ class TerminalFrontEnd final : public FrontEnd {
 }  // namespace
 
 std::unique_ptr<FrontEnd> make_terminal_front_end(TermGraphics graphics) {
-  return std::make_unique<TerminalFrontEnd>(graphics);
+  // A terminal that shows no colour or images (TERM unset, empty or dumb)
+  // gets the text alone, unless an image kind is asked for.
+  const char* term = std::getenv("TERM");
+  const bool plain = termgfx::plain_terminal(term ? term : "");
+  return std::make_unique<TerminalFrontEnd>(plain && graphics == TermGraphics::kAuto ? TermGraphics::kNone : graphics,
+                                            !plain);
 }
 
 }  // namespace host

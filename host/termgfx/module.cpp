@@ -91,9 +91,13 @@ void* open(const char* const* envp, int forced, z100_termgfx_mode* mode) {
     chafa_term_info_unref(fallback);
   }
   // Block elements and the space: the machine's pixels are square-edged, and
-  // every terminal font has these.
+  // every terminal font has these. A locale of another character set than
+  // UTF-8 gets ASCII symbols, which any terminal shows as they are.
   r->symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(r->symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+  const bool utf8 = host::termgfx::utf8_locale(env_value(envp, "LC_ALL"), env_value(envp, "LC_CTYPE"),
+                                               env_value(envp, "LANG"));
+  chafa_symbol_map_add_by_tags(r->symbols, utf8 ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE)
+                                                : ChafaSymbolTags(CHAFA_SYMBOL_TAG_ASCII));
   *mode = r->mode;
   return r;
 }

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -29,7 +30,9 @@ using Clock = std::chrono::steady_clock;
 // same terminal or a file.
 class TypedAtATerminal {
  public:
-  TypedAtATerminal(const std::vector<std::string>& args, bool output_to_file) {
+  // `env`: NAME=VALUE to set, or NAME alone to unset.
+  TypedAtATerminal(const std::vector<std::string>& args, bool output_to_file,
+                   const std::vector<std::string>& env = {}) {
     out_path_ = (dir_.path() / "out").string();
     termios modes{};
     cfmakeraw(&modes);
@@ -53,6 +56,11 @@ class TypedAtATerminal {
       argv.push_back(nullptr);
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
+      for (const std::string& e : env) {
+        const std::size_t eq = e.find('=');
+        if (eq == std::string::npos) ::unsetenv(e.c_str());
+        else ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      }
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -158,6 +166,32 @@ TEST(TerminalKeys, ReadAsTypedAtTheTerminalFrontEnd) {
   answer_with_keys(t);
   EXPECT_EQ(t.status(), 130);
   EXPECT_TRUE(t.modes_as_before());
+}
+
+// A terminal that shows no colour or images (TERM unset, empty or dumb) gets
+// the picture's text alone, with no colour: as --term-graphics=none. Any
+// other gets the picture (here in block symbols, UTF-8).
+TEST(TerminalKeys, APlainTerminalGetsTextWithoutColourOrPictures) {
+  const struct {
+    const char* term;
+    bool plain;
+  } cases[] = {{nullptr, true}, {"", true}, {"dumb", true}, {"xterm-256color", false}};
+  for (const auto& c : cases) {
+    const std::string shown = c.term ? c.term : "(unset)";
+    TypedAtATerminal t({"--display=terminal", "--keys", "x\\r\\r\\rx"}, false,
+                       {c.term ? std::string("TERM=") + c.term : std::string("TERM"), "LANG=C.UTF-8", "LC_ALL"});
+    ASSERT_TRUE(t.wait_for("SIDE is")) << shown;
+    // The picture, once drawn, is shown before the program waits for its key.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    t.type("\x03");
+    EXPECT_EQ(t.status(), 130) << shown;
+    const std::string out = t.output();
+    const bool picture = std::any_of(out.begin(), out.end(), [](char ch) { return uint8_t(ch) >= 0x80; });
+    const bool colour = out.find("\x1b[3") != std::string::npos || out.find("\x1b[4") != std::string::npos ||
+                        out.find(";5;") != std::string::npos;
+    EXPECT_EQ(picture, !c.plain) << shown;
+    EXPECT_EQ(colour, !c.plain) << shown;
+  }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ work=$(mktemp -d)
 sock=$work/tmux.sock  # a private server, its socket removed with the folder
 case_name=setup
 
-tm() { tmux -S "$sock" -f /dev/null "$@"; }
+# Block symbols are UTF-8: the panes' programs run in a UTF-8 locale.
+tm() { tmux -u -S "$sock" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server >/dev/null 2>&1
   rm -rf "$work"
@@ -86,7 +87,7 @@ ${AFTER:+printf %s '$AFTER'}
 exec sleep 600
 EOF
   tm new-session -d -s "$case_name" -x "$cols" -y "$rows" \
-    "env -u DISPLAY -u WAYLAND_DISPLAY bash --norc --noprofile '$dir/run.sh'" ||
+    "env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 bash --norc --noprofile '$dir/run.sh'" ||
     fail "cannot start tmux"
   local i
   for i in $(seq 100); do
@@ -442,7 +443,7 @@ job_control() {
   jc_dir=$work/$case_name
   mkdir -p "$jc_dir"
   tm new-session -d -s "$case_name" -x "$cols" -y "$rows" \
-    "env -u DISPLAY -u WAYLAND_DISPLAY PS1='jc\$ ' HISTFILE=/dev/null bash --norc --noprofile -i" ||
+    "env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 PS1='jc\$ ' HISTFILE=/dev/null bash --norc --noprofile -i" ||
     fail "cannot start tmux"
   wait_for 'jc$'
   pane_tty=$(tm display -p -t "$case_name" '#{pane_tty}')
