@@ -181,6 +181,7 @@ z100_window* window_open(const z100_window_open_args* args, char* error, size_t 
     set_error(error, error_size, "cannot start SDL video");
     return nullptr;
   }
+  watch_display(args->title);  // the connection is open from here
   z100_window* w = nullptr;
   try {
     w = new z100_window;
@@ -220,7 +221,7 @@ z100_window* window_open(const z100_window_open_args* args, char* error, size_t 
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  watch_display(args->title);
+  watch_display(args->title);  // again: a renderer's driver may have set its own
   SDL_StartTextInput();
   draw(w);
   return w;

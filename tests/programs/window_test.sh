@@ -330,11 +330,11 @@ for display in --display=none --display=auto; do
   wait "$p" || fail "$display: status $?"
 done
 
-# A window run whose standard output's reader goes away (`| head -c 10`): as
-# headless, one line, status 1, and the capture still taken.
+# A window run whose standard output's reader has gone away (as after
+# `| head -c 10`): as headless, one line, status 1, and the capture still taken.
 case_name=broken-pipe
 mkdir -p "$work/$case_name" && cd "$work/$case_name" || fail "no folder"
-"$bin/mandelbrot-direct" --display=window --screenshot shot.png </dev/null 2>err > >(head -c 10 >/dev/null) &
+"$bin/mandelbrot-direct" --display=window --screenshot shot.png </dev/null 2>err > >(exec true) &
 pid=$!
 pids+=("$pid")
 wid=
@@ -345,7 +345,7 @@ for _ in $(seq 100); do
 done
 [ -n "$wid" ] || fail "no window"
 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
-sleep 0.3  # the reader has its 10 bytes of the banner and is gone
+sleep 0.3  # the reader is gone
 keys "${answers[@]}"
 wait_for_title "mandelbrot-direct ended (status 0)"  # the program's own status
 keys space
