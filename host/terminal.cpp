@@ -575,7 +575,6 @@ class TerminalFrontEnd final : public FrontEnd {
   int rows_ = H19Ansi::kRows, columns_ = H19Ansi::kColumns;
   unsigned cell_width_ = 0, cell_height_ = 0;
   bool started_ = false;
-  bool ended_ = false;
   bool write_failed_ = false;
 
   // The machine of the run, from its first turn: what a redraw draws from.
