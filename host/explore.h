@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exploring an explorer's picture with a pointer, apart from any window
 // system: the pointer's events in, the title's words, the band to outline and
 // the region to draw next out. A front end with a pointer (the window) feeds

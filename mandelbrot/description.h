@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An explorer's picture described to the front ends (host::PictureDescription)
 // from its screen map: the functions of mandelbrot/picture.h bound to it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an explorer's picture is, for the front ends: the plane point of a
 // screen pixel, computed as the main flows compute it; the region a band of
 // the screen covers; and the answers that make the program draw a region.

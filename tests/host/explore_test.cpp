@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exploring a picture with the pointer, over a description of the test's
 // own whose band is its region (x, y, width as ACORNER, BCORNER, SIDE; the
 // height kept aside): what a drag, a click, the wheel and Back ask for, and

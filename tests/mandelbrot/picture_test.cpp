@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The explorers' picture as the front ends are told it: the plane point of
 // each frame pixel is the one the program drew there, the answers typed for a
 // region make the program draw that region, a band's region starts at its
