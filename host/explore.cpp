@@ -66,8 +66,8 @@ void PictureExplorer::pointer(const PointerEvent& e) {
       return;
     }
     case PointerEvent::kBack: {
+      pressed_ = dragging_ = false;  // and a drag begun is dropped
       if (!shown_ || before_.empty()) return;
-      pressed_ = dragging_ = false;
       const PlaneRegion r = before_.back();  // ask takes it off the stack
       ask(r, false);
       return;

@@ -38,7 +38,8 @@ class PictureExplorer {
   // from where it started; its release asks for the band's region. A click
   // without a drag asks for the region of half the side centred on the point;
   // the wheel zooms in or out twice a notch, the point under the pointer
-  // staying where it is; the back button asks for the region before.
+  // staying where it is; the back button drops a drag begun and asks for the
+  // region before.
   void pointer(const PointerEvent& e);
 
   // The region asked for since the last call, as the keys to type; the
