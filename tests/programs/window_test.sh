@@ -339,6 +339,22 @@ for prog in mandelbrot-explorer mandelbrot-direct; do
   wait "$pid" 2>/dev/null
 done
 
+# While the picture is still being drawn (paced): the drag ends the run and
+# the band's region is drawn in its place.
+start explore-drawing mandelbrot-explorer --display=window --scale 1 --pace 50000
+keys "${answers[@]}"
+for i in $(seq 100); do [ "$(title_region)" = "$default_region" ] && break; sleep 0.1; done
+[ "$(title_region)" = "$default_region" ] || fail "title \"$(title)\" does not report the default region"
+drag 100 100 300 200
+wait_for_new_region "$default_region"
+headless_picture mandelbrot-explorer "$region" "$work/$case_name/zoomed.png"
+convert "$work/$case_name/zoomed.png" -sample '640x480!' "$work/$case_name/zoomed-640x480.png"
+wait_for_picture "$work/$case_name/zoomed-640x480.png"
+keys a b
+wait_for_title "mandelbrot-explorer ended (status 0)"
+keys space
+expect_end 0
+
 # auto, typed at a terminal on a desktop: the window (the terminal is a pty
 # of script's; the window is found by its title).
 case_name=auto
