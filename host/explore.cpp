@@ -5,14 +5,20 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/real.h"
+
 namespace host {
 
 namespace {
 
 // A press that moves less than this many frame pixels is a click.
 constexpr double kDragThreshold = 3.0;
+// The most notches of the wheel taken at once: a zoom of 16 keeps every band
+// corner a column or row the programs' 16-bit counts can name.
+constexpr int kMostNotches = 4;
 
-int floor_int(double v) { return int(std::floor(v)); }
+int floor_int(double v) { return platform::real_to_int32(std::floor(v)); }
+int round_int(double v) { return platform::real_to_int32(std::round(v)); }
 
 }  // namespace
 
@@ -74,7 +80,8 @@ void PictureExplorer::pointer(const PointerEvent& e) {
     }
     case PointerEvent::kWheel: {
       if (!shown_ || !inside(e.x, e.y) || e.wheel == 0 || pressed_) return;
-      const Band b = scaled(e.x, e.y, std::ldexp(1.0, -e.wheel), false);
+      const int notches = std::clamp(e.wheel, -kMostNotches, kMostNotches);
+      const Band b = scaled(e.x, e.y, std::ldexp(1.0, -notches), false);
       if (b.width >= 1 && b.height >= 1) ask(picture_.band(region_, b.x, b.y, b.width, b.height), true);
       return;
     }
@@ -102,14 +109,14 @@ Band PictureExplorer::scaled(double x, double y, double scale, bool centred) con
   const double width = picture_.side_columns * scale, height = picture_.side_lines * scale;
   const double left = centred ? x - width / 2 : x - x * scale;
   const double top = centred ? y - height / 2 : y - (y - picture_.side_top) * scale;
-  return {int(std::lround(left)), int(std::lround(top)), int(std::lround(width)), int(std::lround(height))};
+  return {round_int(left), round_int(top), round_int(width), round_int(height)};
 }
 
 Band PictureExplorer::dragged(double x, double y) const {
   const double shape = double(picture_.side_lines) / picture_.side_columns;  // lines a column
   const double dx = x - press_x_, dy = y - press_y_;
   const double width = std::max(std::fabs(dx), std::fabs(dy) / shape);
-  const int w = int(std::lround(width)), h = int(std::lround(width * shape));
+  const int w = round_int(width), h = round_int(width * shape);
   const int px = floor_int(press_x_), py = floor_int(press_y_);
   return {dx >= 0 ? px : px - w, dy >= 0 ? py : py - h, w, h};
 }
@@ -133,7 +140,8 @@ std::string PictureExplorer::status() const {
     picture_.point(region_, floor_int(x_), floor_int(y_), a, b);
     // Decimals enough to tell one pixel's point from the next one's.
     const double step = std::fabs(region_.SIDE) / picture_.side_columns;
-    const int digits = std::clamp(int(std::ceil(-std::log10(step))) + 1, 1, 17);
+    const double wanted = std::isnormal(step) ? std::ceil(-std::log10(step)) + 1 : 17;
+    const int digits = round_int(std::clamp(wanted, 1.0, 17.0));
     char point[96];
     std::snprintf(point, sizeof point, "  a = %.*f  b = %.*f", digits, a, digits, b);
     s += point;

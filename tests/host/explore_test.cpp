@@ -111,7 +111,10 @@ TEST_F(Explore, AClickHalvesTheSideAboutThePointAndTheWheelZoomsKeepingThePointI
     int wheel;
     const char* keys;
     int height;
-  } cases[] = {{1, "80,40,320", 120}, {-1, "-160,-80,1280", 480}, {2, "120,60,160", 60}};
+  } cases[] = {{1, "80,40,320", 120},
+               {-1, "-160,-80,1280", 480},
+               {2, "120,60,160", 60},
+               {10, "150,75,40", 15}};  // four notches at most at once
   for (const auto& c : cases) {
     explorer.pointer(at(PointerEvent::kWheel, 160, 80, c.wheel));
     EXPECT_EQ(explorer.take_request(), c.keys) << c.wheel;
