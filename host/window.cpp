@@ -206,7 +206,8 @@ class WindowFrontEnd final : public FrontEnd {
     if (std::optional<std::string> keys = explorer_->take_request()) {
       Rerun again;
       std::string error;
-      if (!platform::parse_key_script(*keys, again.keys, error)) return;  // the program's own keys: never
+      // The description's keys always parse; were they ever not, the run goes on.
+      if (!platform::parse_key_script(*keys, again.keys, error)) return;
       // A fresh run in this window: it starts as the first did.
       ended_ = false;
       machine_ = nullptr;
