@@ -326,11 +326,20 @@ const uint8_t* png_row(const platform::Frame& frame, unsigned y, int depth, uint
   return packed;
 }
 
+// A tEXt chunk with the keyword Comment (the text is Latin-1, uncompressed).
+void add_comment(png_structp png, png_infop info, const char* comment) {
+  png_text text{};
+  text.compression = PNG_TEXT_COMPRESSION_NONE;
+  text.key = const_cast<char*>("Comment");
+  text.text = const_cast<char*>(comment);
+  png_set_text(png, info, &text, 1);
+}
+
 // Encodes the frame (palette indices, `depth` bits each) to sink->file, a row
 // at a time through `packed`, room for one row: no copy of the whole picture
 // is made. Plain data only from here on: libpng leaves by longjmp on failure.
 bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const png_color* colours,
-                int colour_count, uint8_t* packed) {
+                int colour_count, uint8_t* packed, const char* comment) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_failed, png_warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -349,6 +358,7 @@ bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const pn
   // pHYs gives pixels per unit on each axis: a pixel aspect of x:y (width:height)
   // is y pixels per unit across and x per unit down.
   png_set_pHYs(png, info, frame.aspect_y, frame.aspect_x, PNG_RESOLUTION_UNKNOWN);
+  if (*comment) add_comment(png, info, comment);
   // Palette pictures of large plain areas: no filter and run-length matching
   // encode a 640 x 480 frame in about half the time of the defaults (over 15
   // times faster than 8-bit RGB did), and smaller than the fastest level.
@@ -395,14 +405,15 @@ bool png_palette(const platform::Frame& frame, std::vector<png_color>& colours, 
   return true;
 }
 
-// Encodes the frame into the open capture file; `name` for messages.
+// Encodes the frame into the open capture file, with `comment`; `name` for
+// messages.
 bool png_into(CaptureFile& file, const platform::Frame& frame, const std::vector<png_color>& colours,
-              const std::string& name, std::string& error) {
+              const std::string& comment, const std::string& name, std::string& error) {
   // Up to 16 colours: two pixels a byte.
   const int depth = frame.palette.size() <= 16 ? 4 : 8;
   PngSink sink{file.get()};
   std::vector<uint8_t> packed((std::size_t(frame.width) + 1) / 2);
-  if (!encode_png(sink, frame, depth, colours.data(), int(colours.size()), packed.data())) {
+  if (!encode_png(sink, frame, depth, colours.data(), int(colours.size()), packed.data(), comment.c_str())) {
     error = cannot_write(name, sink.write_errno != 0 ? std::strerror(sink.write_errno)
                                                      : std::string("PNG encoding failed: ") + sink.message);
     return false;
@@ -412,7 +423,8 @@ bool png_into(CaptureFile& file, const platform::Frame& frame, const std::vector
 
 }  // namespace
 
-bool write_png(const platform::Frame& frame, const std::string& path, std::string& error) {
+bool write_png(const platform::Frame& frame, const std::string& path, std::string& error,
+               const std::string& comment) {
   std::vector<png_color> colours;
   std::string why;
   if (!png_palette(frame, colours, why)) {
@@ -420,7 +432,7 @@ bool write_png(const platform::Frame& frame, const std::string& path, std::strin
     return false;
   }
   CaptureFile file(path);
-  return file.open(error) && png_into(file, frame, colours, path, error) && file.commit(error);
+  return file.open(error) && png_into(file, frame, colours, comment, path, error) && file.commit(error);
 }
 
 std::string screenshot_name(unsigned number) {
@@ -430,7 +442,7 @@ std::string screenshot_name(unsigned number) {
 }
 
 bool write_numbered_png(const platform::Frame& frame, const std::string& dir, unsigned& next,
-                        std::string& path, std::string& error) {
+                        std::string& path, std::string& error, const std::string& comment) {
   const std::string prefix = dir.empty() ? std::string() : dir.back() == '/' ? dir : dir + "/";
   const auto name_of = [&](unsigned n) { return prefix + screenshot_name(n); };
   const std::string first = name_of(next ? next : 1);
@@ -441,7 +453,7 @@ bool write_numbered_png(const platform::Frame& frame, const std::string& dir, un
     return false;
   }
   CaptureFile file(first);
-  return file.open_in(prefix, error) && png_into(file, frame, colours, first, error) &&
+  return file.open_in(prefix, error) && png_into(file, frame, colours, comment, first, error) &&
          file.commit_numbered(name_of, next, kLastScreenshot, path, error);
 }
 
