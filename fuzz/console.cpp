@@ -53,7 +53,7 @@ bool changes_cover(const Cells& before, const Cells& after, const platform::Cons
 }
 
 // The terminal's cells as the console's, on the rows in view.
-bool shown_alike(const Console& console, const test_support::ModelTerminal& terminal, int top, int rows,
+bool shown_alike(const Console& console, const testing_support::ModelTerminal& terminal, int top, int rows,
                  int columns) {
   for (int t = 1; t <= rows && t <= Console::kRows; ++t) {
     const int r = top + t - 1;
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   console.reset();
   FUZZ_CHECK(!console.changes().any());
   host::AnsiConsole drawing;
-  test_support::ModelTerminal terminal(rows, columns);
+  testing_support::ModelTerminal terminal(rows, columns);
   std::string out;
   drawing.start(rows, columns, out);
   FUZZ_CHECK(terminal.feed(out));

@@ -167,13 +167,13 @@ void AnsiConsole::draw_row(const platform::Console& console, int row, int first,
     const uint8_t colours = console.colours(row, column);
     return Cell{ch, ch == ' ' ? uint8_t((colours & 0x70) | 7) : colours};
   };
-  // The blanks of one colour that end the row, from `blank_from` on: erased
-  // at once where the terminal's erase fills exactly those (beyond column 80
-  // it fills too, so only in the default colours there).
+  // The blanks in the default colours that end the row, from `blank_from`
+  // on: erased at once. Blanks in a colour are written as spaces, so the
+  // terminal's cells hold their colour whether or not its erase fills with
+  // the background, and nothing beyond column 80 is coloured.
   int blank_from = end + 1;
-  const Cell last_cell = want(end);
-  if (last_cell.ch == ' ' && (last_cell.colours == kDefault || columns_ <= kColumns))
-    while (blank_from > first && want(blank_from - 1) == last_cell) --blank_from;
+  if (want(end) == Cell{})
+    while (blank_from > first && want(blank_from - 1) == Cell{}) --blank_from;
   auto& shown = shown_[std::size_t(row - 1)];
   const int term_row = row - top_ + 1;
   for (int c = first; c <= last; ++c) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-using test_support::ModelTerminal;
+using testing_support::ModelTerminal;
 
 // Shows control bytes, so a failing case reads as the bytes it is.
 std::string visible(const std::string& s) {

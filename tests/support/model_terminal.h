@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace test_support {
+namespace testing_support {
 
 class ModelTerminal {
  public:
@@ -196,4 +196,4 @@ class ModelTerminal {
   std::string why_;
 };
 
-}  // namespace test_support
+}  // namespace testing_support
