@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console fed any bytes, in pieces of any size: its cursor stays on its
 // screen, its reports of what changed cover every cell that changed, and a
 // terminal drawn from those reports shows what the console does, with no byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/ansi_console.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the console's screen on an ANSI/VT100 terminal: from the console's
 // reports of what changed (a clear, a scroll, the cells of a row, the cursor,
 // line 25, the bell) and its cells, the bytes that bring the terminal to show

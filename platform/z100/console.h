@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The H19-style text console of the Z-100, in three parts: the parser turns
 // the bytes a program writes into operations (console_parser.h); the console
 // acts on them, keeping its state (cursor, modes, colours) and its 80 x 25

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What changed on the console's screen since the changes were last taken: the
 // reports a front end draws from, merged as a terminal library merges its
 // damage. A clear drops what came before it; a scroll moves the cells changed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/z100/console_parser.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's language, bytes to operations: printable characters, the
 // controls CR, LF, BS, TAB and BEL, and the escape sequences (ESC and one
 // command byte; ESC Y, ESC m, ESC x and ESC y take their arguments as the next

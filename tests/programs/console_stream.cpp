@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test tool: a program that writes a file of console bytes to the console, in
 // pieces of 1 to 13 bytes so sequences are split everywhere, then writes the
 // console's cells to a file and waits for a key, so the screen can be read.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The console's screen on a real terminal, cell for cell: console streams
 # with every escape the console knows (and random ones) written by a program
 # with --display=terminal in a tmux pane; the pane, read back with its colours

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model of an ANSI terminal, as small as the console's drawing needs: it
 // takes the bytes a terminal front end writes and keeps the cells, colours,
 // cursor, scroll region and modes a VT100-style terminal (xterm, tmux) would.
