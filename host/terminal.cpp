@@ -157,11 +157,6 @@ void move_cursor(std::string& out, int row, int column) {
   out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
-bool same_frame(const platform::Frame& a, const platform::Frame& b) {
-  return a.width == b.width && a.height == b.height && a.aspect_x == b.aspect_x && a.aspect_y == b.aspect_y &&
-         a.palette == b.palette && a.index == b.index;
-}
-
 class TerminalFrontEnd final : public FrontEnd {
  public:
   explicit TerminalFrontEnd(TermGraphics graphics) : graphics_(graphics) {}
@@ -436,7 +431,7 @@ class TerminalFrontEnd final : public FrontEnd {
     const Clock::time_point begin = Clock::now();
     last_check_ = begin;
     platform::render_frame(m, frame_);
-    if (!force && same_frame(frame_, shown_)) return;
+    if (!force && frame_ == shown_) return;
     if (frame_.width == 0 || frame_.height == 0) return;
     // All the columns, and every row but the last, which stays for the
     // shell's prompt below a final picture.

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/window.h"
+#include "host/window_front_end.h"
 #include "platform/machine.h"
 
 namespace {
