@@ -153,8 +153,14 @@ extern "C" void at_exit_restore() {
   }
 }
 
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
 void move_cursor(std::string& out, int row, int column) {
-  out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+  out += "\x1b[";
+  append_number(out, row);
+  out += ';';
+  append_number(out, column);
+  out += 'H';
 }
 
 class TerminalFrontEnd final : public FrontEnd {
