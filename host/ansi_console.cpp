@@ -180,6 +180,15 @@ void AnsiConsole::draw_row(const platform::Console& console, int row, int first,
   for (int c = first; c <= last; ++c) {
     const Cell cell = want(c);
     if (cell == shown[std::size_t(c - 1)]) continue;
+    // A few cells the terminal shows already, in the attributes it has now,
+    // just before this one: written again, which costs fewer bytes than a move.
+    if (term_row_ == term_row && term_column_ < c && c - term_column_ <= 3) {
+      bool again = true;
+      for (int k = term_column_; k < c && again; ++k)
+        again = shown[std::size_t(k - 1)].colours == colours_ && want(k) == shown[std::size_t(k - 1)];
+      for (int k = term_column_; again && k < c; ++k) out += shown[std::size_t(k - 1)].ch;
+      if (again) term_column_ = c;
+    }
     if (c >= blank_from && end - c >= 2) {
       move_to(term_row, c, out);
       set_colours(cell.colours, out);
@@ -232,6 +241,9 @@ void AnsiConsole::move_to(int row, int column, std::string& out) {
     } else {
       csi(out, column, 'G');
     }
+  } else if (row == term_row_ + 1 && row <= std::min(kScrollRows, rows_) && (column == 1 || column == term_column_)) {
+    // Down a row above the region's last: a line feed, which scrolls nothing there.
+    out += column == term_column_ ? "\n" : "\r\n";
   } else if (column == term_column_ && row == term_row_ - 1 && term_row_ <= kScrollRows) {
     out += "\x1b[A";  // inside rows 1-24: up and down stop at the region's edges
   } else if (column == term_column_ && row == term_row_ + 1 && row <= kScrollRows) {
