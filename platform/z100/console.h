@@ -37,7 +37,8 @@ class Console {
   // Acts on one operation.
   void act(const ConsoleOp& op);
 
-  // What changed since the changes were last taken.
+  // What changed on the screen since the changes were last forgotten (the
+  // DOS console output forgets them once the front end has had them).
   const ConsoleChanges& changes() const { return changes_; }
   void forget_changes() { changes_ = {}; }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// What changed on the console's screen since the changes were last taken: the
-// reports a front end draws from, merged as a terminal library merges its
-// damage. A clear drops what came before it; a scroll moves the cells changed
-// before it up with their rows. So the whole always reads, in order: the
-// screen cleared (perhaps), then rows 1-24 scrolled up `scrolled` rows, then
-// the cells in `rows` changed; and beside them, what became of the cursor,
-// line 25 and the bell.
+// What changed on the console's screen since the changes were last
+// forgotten: the reports a front end draws from, merged as a terminal library
+// merges its damage. A clear drops what came before it; a scroll moves the
+// cells changed before it up with their rows. So the whole always reads, in
+// order: the screen cleared (perhaps), then rows 1-24 scrolled up `scrolled`
+// rows, then the cells in `rows` changed; and beside them, what became of the
+// cursor, line 25 and the bell.
 #pragma once
 #include <algorithm>
 #include <array>
