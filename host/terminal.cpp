@@ -262,14 +262,15 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void console_changed(const platform::Machine& m) override {
     machine_ = &m;
-    check_signals();
+    // A screen drawn anew just now already shows these changes.
+    const bool redrawn = check_signals();
     out_.clear();
-    if (picture_) {
-      // The text is in the frame; the bell still sounds.
+    if (picture_ || redrawn) {
+      // The text is in the frame (or on the screen); the bell still sounds.
       out_.append(std::size_t(m.console.changes().bells), '\a');
       write_out();
       // A clear or reset ends the picture.
-      if (!m.picture_shown()) show(m, false);
+      if (picture_ && !m.picture_shown()) show(m, false);
       return;
     }
     text_.update(m.console, m.console.changes(), out_);
@@ -339,25 +340,28 @@ class TerminalFrontEnd final : public FrontEnd {
     cell_height_ = known && ws.ws_ypixel ? ws.ws_ypixel / ws.ws_row : 0;
   }
 
-  void check_signals() {
-    if (!started_) return;
+  // True when the screen was drawn anew.
+  bool check_signals() {
+    if (!started_) return false;
     if (g_continued) {
       // Continued after a stop: the terminal was given back (or, after a
       // SIGSTOP, may have been reset by the shell); take it again whole.
       g_continued = 0;
-      if (!set_raw_modes()) return;
+      if (!set_raw_modes()) return false;
       g_continued = 0;  // the stop that taking it may have caused is over too
       g_active = 1;
       g_resized = 0;
       read_size();
       redraw();
-      return;
+      return true;
     }
     if (g_resized) {
       g_resized = 0;
       read_size();
       redraw();
+      return true;
     }
+    return false;
   }
 
   // The whole screen again, as the console holds it.
