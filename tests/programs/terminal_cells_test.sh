@@ -7,7 +7,7 @@
 # holds them: each character, a character's colours, a blank's background,
 # line 25 only while it is on, and the cursor where the console's is, shown
 # or hidden as the console has it. On panes of 80 x 25, larger, and smaller
-# (which show the rows around the cursor).
+# (which show the rows around the cursor), and after a resize.
 #
 # Usage: terminal_cells_test.sh PATH/TO/console_stream
 set -u
@@ -164,32 +164,45 @@ compare() {
   ' "$cells" "$cols" "$rows" $cursor
 }
 
-# Runs STREAM in a pane of COLS x ROWS and compares the pane with the cells.
+# Waits until the pane is the same over a fifth of a second.
+settle() {
+  local i before now
+  before=$(tm capture-pane -e -p -t "$case_name")
+  for i in $(seq 50); do
+    sleep 0.2
+    now=$(tm capture-pane -e -p -t "$case_name")
+    [ "$now" = "$before" ] && return 0
+    before=$now
+  done
+}
+
+# Runs STREAM in a pane of COLS x ROWS and compares the pane with the cells;
+# then, given NEW_COLS and NEW_ROWS, resizes the pane while the program waits
+# and compares again.
 check() {
-  local stream=$1 cols=$2 rows=$3 dir
-  case_name=$(basename "$stream")-${cols}x$rows
+  local stream=$1 cols=$2 rows=$3 new_cols=${4:-} new_rows=${5:-} dir
+  case_name=$(basename "$stream")-${cols}x$rows${new_cols:+-to-${new_cols}x$new_rows}
   dir=$work/$case_name
   mkdir -p "$dir"
   tm new-session -d -s "$case_name" -x "$cols" -y "$rows" \
     "env -u DISPLAY -u WAYLAND_DISPLAY '$tool' '$stream' '$dir/cells' --display=terminal; echo \$? > '$dir/status'; exec sleep 600" ||
     fail "cannot start tmux"
-  local i before now
+  local i
   for i in $(seq 100); do
     [ -e "$dir/cells" ] && break
     sleep 0.1
   done
   [ -e "$dir/cells" ] || fail "the program wrote no cells"
-  # The pane settled: the same over a fifth of a second.
-  before=$(tm capture-pane -e -p -t "$case_name")
-  for i in $(seq 50); do
-    sleep 0.2
-    now=$(tm capture-pane -e -p -t "$case_name")
-    [ "$now" = "$before" ] && break
-    before=$now
-  done
+  settle
   local difference
   difference=$(compare "$dir/cells" "$cols" "$rows")
   [ -z "$difference" ] || fail "$difference"
+  if [ -n "$new_cols" ]; then
+    tm resize-window -t "$case_name" -x "$new_cols" -y "$new_rows" || fail "cannot resize the pane"
+    settle
+    difference=$(compare "$dir/cells" "$new_cols" "$new_rows")
+    [ -z "$difference" ] || fail "after the resize to $new_cols x $new_rows: $difference"
+  fi
   tm send-keys -t "$case_name" x
   for i in $(seq 100); do
     [ -e "$dir/status" ] && break
@@ -204,5 +217,8 @@ for stream in "$work/escapes" "$work/reset" "$work/random1" "$work/random2" "$wo
   check "$stream" 100 30
   check "$stream" 60 20
 done
+# Drawn anew at a resize: smaller, and larger again.
+check "$work/escapes" 80 25 70 22
+check "$work/reset" 60 20 100 30
 
 echo "terminal_cells_test: all cases passed"
