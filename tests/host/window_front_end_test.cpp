@@ -15,7 +15,7 @@
 
 #include "host/capture.h"
 #include "host/explore.h"
-#include "host/window.h"
+#include "host/window_front_end.h"
 #include "platform/machine.h"
 
 namespace {
