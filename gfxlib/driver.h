@@ -14,10 +14,16 @@ using ColourOp = void (*)(uint16_t colour);
 // display_enable: 0 video output off, anything else on.
 using EnableOp = void (*)(uint16_t on);
 
+// The do-nothing operations, for the slots where a device has none.
+inline void nothing() {}
+inline void nothing_colour(uint16_t) {}
+
 // One device's operations, 32 slots in a fixed order. The active copy lives in
-// the library state; per-pixel work is one indirect call through it. Every
-// slot is filled (`nothing` where the device has no such operation), so the
-// entries never test for a missing one.
+// the library state, with the table's pixel path (state.h). Every slot holds an
+// operation, so the entries never test for a missing one: a table names every
+// slot that an entry calls (installing a table that leaves one out does not
+// compile, see install()), and the slots that no entry calls do nothing unless
+// the table gives them an operation.
 struct gd_driver {
   Op locate;      // 0: current address and mask from the current point
   Op step_up;     // 1: y + 1, address one row up the screen
@@ -37,37 +43,38 @@ struct gd_driver {
   Op put_mode8;
   uint16_t width;   // 14: pixels per row
   uint16_t height;  // 15: rows
-  Op plot;          // 16: the active writer (every table starts with put_set)
-  ColourOp set_color;       // 17: stores the driver-encoded drawing colour
-  ColourOp set_background;  // 18: stores the driver-encoded background colour
-  Op clear;                 // 19: the whole screen takes the background colour
-  EnableOp display_enable;  // 20: video output off (0) or on
-  Op read_pixel;            // 21: not invoked by any entry
-  Op show_page;             // 22: shows display page 0
-  Op select_page;           // 23: directs writes to display page 0
-  Op differs;               // 24: not invoked by any entry
-  Op write_mode_changed;    // 25: after the write-mode entry changed `plot`
-  Op palette;               // 26: not invoked by any entry
-  Op fill_left;             // 27..31: not invoked by any entry
-  Op skip_boundary;
-  Op skip_interior;
-  Op plane_read;
-  Op plane_write;
+  Op plot = put_set;          // 16: the active writer; every table starts with its put_set
+  ColourOp set_color;         // 17: stores the driver-encoded drawing colour
+  ColourOp set_background;    // 18: stores the driver-encoded background colour
+  Op clear;                   // 19: the whole screen takes the background colour
+  EnableOp display_enable;    // 20: video output off (0) or on
+  Op read_pixel = nothing;    // 21: not invoked by any entry
+  Op show_page = nothing;     // 22: shows display page 0 (called by a driver's own initialisation only)
+  Op select_page = nothing;   // 23: directs writes to display page 0 (the same)
+  Op differs = nothing;       // 24: not invoked by any entry
+  Op write_mode_changed;      // 25: after the write-mode entry changed `plot`
+  Op palette = nothing;       // 26: not invoked by any entry
+  Op fill_left = nothing;     // 27..31: not invoked by any entry
+  Op skip_boundary = nothing;
+  Op skip_interior = nothing;
+  Op plane_read = nothing;
+  Op plane_write = nothing;
 };
 
 // The writer slots by write mode: `plot` := the writer of slot 5 + mode.
-inline constexpr Op gd_driver::*kWriterSlots[9] = {
+inline constexpr uint16_t kWriteModes = 9;
+inline constexpr Op gd_driver::*kWriterSlots[kWriteModes] = {
     &gd_driver::put_set,   &gd_driver::put_set_styled, &gd_driver::put_set_patterned,
     &gd_driver::put_xor,   &gd_driver::put_xor_styled, &gd_driver::put_xor_patterned,
     &gd_driver::put_mode6, &gd_driver::put_mode7,      &gd_driver::put_mode8};
-inline constexpr uint16_t kWriteModes = 9;
 
-// The do-nothing operations that fill the slots a driver does not support.
-// Every table names all 32 slots with designated initialisers; the build's
-// -Wextra (missing-field-initializers) with -Werror refuses a table that
-// leaves one out.
-inline void nothing() {}
-inline void nothing_colour(uint16_t) {}
+// True when every operation slot that an entry calls holds an operation.
+constexpr bool fills_called_slots(const gd_driver& d) {
+  for (Op gd_driver::*writer : kWriterSlots)
+    if (!(d.*writer)) return false;
+  return d.locate && d.step_up && d.step_down && d.step_left && d.step_right && d.set_color &&
+         d.set_background && d.clear && d.display_enable && d.write_mode_changed;
+}
 
 // A table with nothing behind it: active until a device installs its own, so
 // that drawing entries reached with the initialised flag set but no table ever
@@ -79,13 +86,9 @@ inline constexpr gd_driver kInertDriver = {
     .put_xor = nothing, .put_xor_styled = nothing, .put_xor_patterned = nothing,
     .put_mode6 = nothing, .put_mode7 = nothing, .put_mode8 = nothing,
     .width = 0, .height = 0,
-    .plot = nothing,
     .set_color = nothing_colour, .set_background = nothing_colour,
     .clear = nothing, .display_enable = nothing_colour,
-    .read_pixel = nothing, .show_page = nothing, .select_page = nothing,
-    .differs = nothing, .write_mode_changed = nothing, .palette = nothing,
-    .fill_left = nothing, .skip_boundary = nothing, .skip_interior = nothing,
-    .plane_read = nothing, .plane_write = nothing,
+    .write_mode_changed = nothing,
 };
 
 // What the frame needs from a device besides its table.
