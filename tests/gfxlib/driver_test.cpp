@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule install() enforces at compile time: a table names every slot that
 // an entry calls; the slots that no entry calls may be left to their default.
 #include <gtest/gtest.h>
