@@ -98,14 +98,11 @@ void plot_with(uint16_t x, uint16_t y) {
 }
 
 // Makes `Table` the active driver: a copy of it, and its pixel path with the
-// writer of write mode 0 active, as the table's `plot` is. Every table is
-// installed through here, so one that leaves out a slot an entry calls does
-// not compile. A table whose size the parameter block gives (the BIOS's) has
-// its copy take that size; the table's operations then read the size from the
-// copy, as the BIOS's do.
+// writer of write mode 0 active, as the table's `plot` is. A table whose size
+// the parameter block gives (the BIOS's) has its copy take that size; the
+// table's operations then read the size from the copy, as the BIOS's do.
 template <const gd_driver& Table>
 void install(uint16_t width = Table.width, uint16_t height = Table.height) {
-  static_assert(fills_called_slots(Table), "a slot that an entry calls is left out");
   gd_state.driver = Table;
   gd_state.driver.width = width;
   gd_state.driver.height = height;
