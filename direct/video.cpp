@@ -18,7 +18,6 @@ constexpr uint8_t kConsoleState = 0x08; // the console's value: write-multiple o
 constexpr int kGroups = 24;         // character rows the writer covers
 constexpr int kLinesPerGroup = 9;   // scan lines shown per character row
 constexpr int kScanLines = kGroups * kLinesPerGroup;  // 216
-constexpr int kRowBias = 8;         // row r is painted on scan line r + 8
 // The planes in the order the writer takes them: colour bits 2, 0 and 1.
 constexpr platform::PlaneOrder kPlaneOrder = {platform::kGreen, platform::kBlue, platform::kRed};
 
