@@ -206,7 +206,14 @@ bool Keyboard::ready_slow() {
     return false;
   }
   // Unpaced, the timer has said it is time (or a key was just taken); paced,
-  // or with no timer, the clock says so.
+  // or with no timer, the clock says so. With no timer and no pace the clock
+  // is asked only every kPollsPerClock calls (a clock read can cost far more
+  // than a call, in a browser most of all).
+  if (no_timer_ && !slice_answers_ && !taken_ && polls_left_ > 0) {
+    --polls_left_;
+    return false;
+  }
+  polls_left_ = kPollsPerClock;
   if ((slice_answers_ || no_timer_) && !taken_ && std::chrono::steady_clock::now() - last_ask_ < std::chrono::milliseconds(1))
     return false;
   if (ask_host()) return true;

@@ -94,6 +94,8 @@ class Keyboard {
   std::condition_variable timer_wake_;
   bool timer_armed_ = false, timer_stop_ = false;
   bool no_timer_ = false;  // its thread could not be started
+  static constexpr uint32_t kPollsPerClock = 64;
+  uint32_t polls_left_ = 0;  // with no timer: calls answered before the clock is asked again
   std::chrono::steady_clock::time_point last_ask_{};
   // Pacing: answers allowed per slice of time, the slice, and this slice's account.
   uint32_t slice_answers_ = 0;  // 0: no pacing
