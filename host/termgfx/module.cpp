@@ -3,8 +3,11 @@
 // through the plain table of termgfx.h.
 #include <chafa.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/termgfx/choice.h"
 #include "host/termgfx/termgfx.h"
@@ -14,14 +17,31 @@ namespace {
 using host::termgfx::TermEnv;
 using host::termgfx::TermSeqs;
 
+// Block symbols are drawn from the image scaled, pixel for pixel, to chafa's
+// cell of kCellPixels square: each cell's symbol and colours then depend on
+// that cell's pixels only, so a band of rows drawn on a canvas of its own
+// prints exactly as the same rows of the whole image would. A paint draws
+// only the rows whose pixels changed since the last one and gives the others
+// as empty rows.
+constexpr unsigned kCellPixels = 8;
+constexpr std::string_view kReset = "\x1b[0m";
+
 struct Renderer {
   ChafaTermInfo* term = nullptr;
   z100_termgfx_mode mode{};
   ChafaSymbolMap* symbols = nullptr;
-  // The canvas is kept while the image and cell sizes stay the same.
-  ChafaCanvas* canvas = nullptr;
+  // Kept while the image and cell sizes stay the same: for an image, the one
+  // canvas of all its cells; for symbols, one canvas a band height (index:
+  // rows in the band).
+  std::vector<ChafaCanvas*> canvases;
   unsigned columns = 0, rows = 0, cell_width = 0, cell_height = 0;
   GString* printed = nullptr;
+  // Symbols: the scaled image shown (3 bytes a pixel, a cell row after the
+  // other), and the one being painted; each cell row's bytes as last drawn.
+  std::vector<uint8_t> shown, scaled;
+  std::vector<std::string> row_bytes;
+  bool any_shown = false;
+  std::string out;
 };
 
 std::string_view env_value(const char* const* envp, std::string_view name) {
@@ -97,40 +117,141 @@ void* open(const char* const* envp, int forced, z100_termgfx_mode* mode) {
   return r;
 }
 
-void drop_canvas(Renderer* r) {
-  if (r->canvas) chafa_canvas_unref(r->canvas);
-  r->canvas = nullptr;
+void drop_canvases(Renderer* r) {
+  for (ChafaCanvas* c : r->canvases)
+    if (c) chafa_canvas_unref(c);
+  r->canvases.clear();
+  r->any_shown = false;
+}
+
+// A canvas of `rows` rows of the image's columns.
+ChafaCanvas* new_canvas(const Renderer* r, const z100_termgfx_image* image, unsigned rows) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, gint(image->columns), gint(rows));
+  if (image->cell_width > 0 && image->cell_height > 0)
+    chafa_canvas_config_set_cell_geometry(config, gint(image->cell_width), gint(image->cell_height));
+  chafa_canvas_config_set_pixel_mode(config, pixel_mode(r->mode.pixels));
+  chafa_canvas_config_set_canvas_mode(
+      config, r->mode.pixels == Z100_TERMGFX_SYMBOLS ? canvas_mode(r->mode.colours) : CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_symbol_map(config, r->symbols);
+  // Eight flat colours: dithering would only add noise.
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  // The fewest symbols tried a cell: flat colours in cells of whole pixels
+  // need no search for the finest shape, and the first paint of a picture
+  // tries every cell.
+  chafa_canvas_config_set_work_factor(config, 0.0f);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_config_unref(config);
+  return canvas;
+}
+
+ChafaCanvas* canvas_of(Renderer* r, const z100_termgfx_image* image, unsigned rows) {
+  if (r->canvases.size() <= rows) r->canvases.resize(rows + 1, nullptr);
+  if (!r->canvases[rows]) r->canvases[rows] = new_canvas(r, image, rows);
+  return r->canvases[rows];
+}
+
+// The image scaled to kCellPixels a cell each way, each pixel the one of the
+// image it falls on.
+void scale(const z100_termgfx_image* image, std::vector<uint8_t>& out) {
+  const unsigned width = image->columns * kCellPixels, height = image->rows * kCellPixels;
+  out.resize(std::size_t(width) * height * 3);
+  std::vector<unsigned> from_x(width);
+  for (unsigned x = 0; x < width; ++x) from_x[x] = unsigned(uint64_t(x) * image->width / width) * 3;
+  unsigned scaled_row = ~0u;
+  for (unsigned y = 0; y < height; ++y) {
+    const unsigned sy = unsigned(uint64_t(y) * image->height / height);
+    uint8_t* row = &out[std::size_t(y) * width * 3];
+    if (sy == scaled_row) {  // the image's row again: a copy of the line above
+      std::memcpy(row, row - std::size_t(width) * 3, std::size_t(width) * 3);
+      continue;
+    }
+    const uint8_t* in = image->rgb + std::size_t(sy) * image->width * 3;
+    for (unsigned x = 0; x < width; ++x) std::memcpy(row + std::size_t(x) * 3, in + from_x[x], 3);
+    scaled_row = sy;
+  }
+}
+
+// Draws rows [from, to) of the scaled image into row_bytes.
+bool draw_rows(Renderer* r, const z100_termgfx_image* image, unsigned from, unsigned to) {
+  ChafaCanvas* canvas = canvas_of(r, image, to - from);
+  if (!canvas) return false;
+  const unsigned width = image->columns * kCellPixels;
+  const std::size_t row_size = std::size_t(width) * kCellPixels * 3;
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, r->scaled.data() + row_size * from, gint(width),
+                               gint((to - from) * kCellPixels), gint(width * 3));
+  GString* printed = chafa_canvas_print(canvas, r->term);
+  if (!printed) return false;
+  // Rows separated by line feeds; each ends with the attributes reset, so a
+  // row's bytes draw it whatever was drawn before.
+  const std::string_view text(printed->str, printed->len);
+  std::size_t at = 0;
+  for (unsigned row = from; row < to; ++row) {
+    if (at > text.size()) at = text.size();
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view row_text = text.substr(at, end - at);
+    // The reset a print starts with: a row is drawn with the attributes reset.
+    if (row_text.starts_with(kReset)) row_text.remove_prefix(kReset.size());
+    r->row_bytes[row].assign(row_text);
+    at = end + 1;
+  }
+  g_string_free(printed, TRUE);
+  return true;
+}
+
+size_t render_symbols(Renderer* r, const z100_termgfx_image* image, const char** bytes) {
+  scale(image, r->scaled);
+  r->row_bytes.resize(image->rows);
+  const std::size_t row_size = std::size_t(image->columns) * kCellPixels * kCellPixels * 3;
+  const bool all = image->whole || !r->any_shown || r->shown.size() != r->scaled.size();
+  const auto changed = [&](unsigned row) {
+    return all || std::memcmp(r->scaled.data() + row_size * row, r->shown.data() + row_size * row, row_size) != 0;
+  };
+  // Each run of changed rows drawn on a canvas of its height.
+  for (unsigned row = 0; row < image->rows;) {
+    if (!changed(row)) {
+      ++row;
+      continue;
+    }
+    unsigned end = row + 1;
+    while (end < image->rows && changed(end)) ++end;
+    if (!draw_rows(r, image, row, end)) {
+      r->any_shown = false;
+      return 0;
+    }
+    row = end;
+  }
+  r->out.clear();
+  for (unsigned row = 0; row < image->rows; ++row) {
+    if (row > 0) r->out += '\n';
+    if (changed(row)) r->out += r->row_bytes[row];
+  }
+  std::swap(r->shown, r->scaled);
+  r->any_shown = true;
+  *bytes = r->out.data();
+  return r->out.size();
 }
 
 size_t render(void* renderer, const z100_termgfx_image* image, const char** bytes) {
   auto* r = static_cast<Renderer*>(renderer);
   if (!r || !image || !image->rgb || image->width < 1 || image->height < 1 || image->columns < 1 || image->rows < 1)
     return 0;
-  if (!r->canvas || r->columns != image->columns || r->rows != image->rows || r->cell_width != image->cell_width ||
+  if (r->columns != image->columns || r->rows != image->rows || r->cell_width != image->cell_width ||
       r->cell_height != image->cell_height) {
-    drop_canvas(r);
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, gint(image->columns), gint(image->rows));
-    if (image->cell_width > 0 && image->cell_height > 0)
-      chafa_canvas_config_set_cell_geometry(config, gint(image->cell_width), gint(image->cell_height));
-    chafa_canvas_config_set_pixel_mode(config, pixel_mode(r->mode.pixels));
-    chafa_canvas_config_set_canvas_mode(
-        config, r->mode.pixels == Z100_TERMGFX_SYMBOLS ? canvas_mode(r->mode.colours) : CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_symbol_map(config, r->symbols);
-    // Eight flat colours: dithering would only add noise.
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    r->canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-    if (!r->canvas) return 0;
+    drop_canvases(r);
     r->columns = image->columns;
     r->rows = image->rows;
     r->cell_width = image->cell_width;
     r->cell_height = image->cell_height;
   }
-  chafa_canvas_draw_all_pixels(r->canvas, CHAFA_PIXEL_RGB8, image->rgb, gint(image->width), gint(image->height),
+  if (r->mode.pixels == Z100_TERMGFX_SYMBOLS) return render_symbols(r, image, bytes);
+  ChafaCanvas* canvas = canvas_of(r, image, image->rows);
+  if (!canvas) return 0;
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, image->rgb, gint(image->width), gint(image->height),
                                gint(image->width * 3));
   if (r->printed) g_string_free(r->printed, TRUE);
-  r->printed = chafa_canvas_print(r->canvas, r->term);
+  r->printed = chafa_canvas_print(canvas, r->term);
   if (!r->printed) return 0;
   *bytes = r->printed->str;
   return r->printed->len;
@@ -139,7 +260,7 @@ size_t render(void* renderer, const z100_termgfx_image* image, const char** byte
 void close(void* renderer) {
   auto* r = static_cast<Renderer*>(renderer);
   if (!r) return;
-  drop_canvas(r);
+  drop_canvases(r);
   if (r->printed) g_string_free(r->printed, TRUE);
   if (r->symbols) chafa_symbol_map_unref(r->symbols);
   if (r->term) chafa_term_info_unref(r->term);
