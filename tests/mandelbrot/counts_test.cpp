@@ -4,6 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+
+#include <cstdio>
+#endif
 
 #include <limits>
 #include <string>
@@ -166,5 +171,30 @@ TEST(CountsAhead, TheWorkersLeaveTheSignalsToTheMainThread) {
   }
   EXPECT_GE(helpers, 1);  // some picture's workers were seen while counting
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// The workers take nothing from the allocator of their own: the process keeps
+// the one arena of its main thread (a worker that made threads from an arena
+// of its own would map tens of megabytes of address space for it).
+TEST(CountsAhead, TheWorkersUseTheMainThreadsAllocatorArena) {
+  const Picture& pic = kPictures[4];
+  for (int round = 0; round < 3; ++round) {
+    CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 4);
+    for (int16_t j = 1; j <= pic.rows; ++j) counts.at(1, j);
+    EXPECT_GE(counts.workers(), 2u);  // the first worker made threads
+  }
+  char* text = nullptr;
+  std::size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  ASSERT_NE(out, nullptr);
+  malloc_info(0, out);
+  std::fclose(out);
+  const std::string info(text, size);
+  std::free(text);
+  std::size_t heaps = 0;
+  for (std::size_t at = info.find("<heap nr="); at != std::string::npos; at = info.find("<heap nr=", at + 1)) ++heaps;
+  EXPECT_EQ(heaps, 1u) << info;
+}
+#endif
 
 }  // namespace
