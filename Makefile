@@ -1,15 +1,25 @@
-# Top-level entry points: every target installs what is missing first.
+# SPDX-License-Identifier: MIT
+# Top-level entry points: each installs the Debian packages it needs first
+# (scripts/install-deps GROUP...), and only those.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench fuzz web serve-web clean
+.PHONY: all deps deps-test build build-only run test package install bench fuzz web serve-web clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps build
 
-build: deps
-	cmake --preset default
+deps-test:
+	@scripts/install-deps test web package
+
+build: deps build-only
+
+# The tests and benchmarks are built for the targets that run them (their
+# libraries are not in the build group).
+TESTS ?= OFF
+build-only:
+	cmake --preset default -DBUILD_TESTING=$(TESTS)
 	cmake --build --preset default -j $(JOBS)
 
 # The main job: the explorer headless with its defaults, its picture as a PNG.
@@ -18,20 +28,34 @@ run: build
 	build/bin/$(MAIN_PROGRAM) --display=none --screenshot $(MAIN_PROGRAM).png < /dev/null > /dev/null
 	@echo "wrote $(MAIN_PROGRAM).png"
 
-test: build
+test: deps-test
+	$(MAKE) build-only TESTS=ON
 	ctest --preset default -j $(JOBS)
+
+# The .deb of the programs: build/z100-fractals_VERSION_ARCH.deb.
+package:
+	@scripts/install-deps package
+	$(MAKE) build-only
+	cd build && cpack -G DEB
+
+# Into PREFIX (default /usr/local), as `cmake --install` puts it.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build --prefix $(PREFIX)
 
 # The page: the programs compiled to WebAssembly, in build-web/ (index.html,
 # its scripts, z100.wasm). Emscripten's tools find their JavaScript parser on
 # the system's module path.
-web: deps
+web:
+	@scripts/install-deps web
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build-web
 	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
 
 serve-web: web
 	scripts/serve-web
 
-bench: build
+bench: deps-test
+	$(MAKE) build-only TESTS=ON
 	build/bench/bench-escape
 	build/bench/bench-platform
 	build/bench/bench-gfxlib
@@ -42,7 +66,8 @@ bench: build
 # FUZZ_SECONDS after its seed corpus; FUZZ_JOBS of them side by side.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
-fuzz: deps
+fuzz:
+	@scripts/install-deps test
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
 	FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run $(FUZZ_SECONDS)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "direct/main_flow.h"
 #include "host/run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "direct/video.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The direct build's own screen work: its three-plane pixel writer, the video
 // control port around the picture, and the console escapes it sends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gfx-example: draws one test card with every drawing entry of the graphics
 // device library, on any of its modes: the Z-100 in 640 x 240 and 640 x 480,
 // the CGA in 320 x 200 and 640 x 200, the 400-line adapter, the EGA, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "explorer/main_flow.h"
 #include "host/run.h"
 

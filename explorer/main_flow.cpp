@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "explorer/main_flow.h"
 
 #include "gfxlib/gd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mandelbrot-explorer's main flow: the direct build's banner and dialogue,
 // then the picture through the plotting layer and the graphics library.
 #pragma once

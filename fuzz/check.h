@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz harnesses share: a check that stops the run as a crash, so
 // libFuzzer keeps the input that broke it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console and the terminal translator fed the same bytes, in the same
 // pieces: both must follow the cursor and line 25 alike, and the translator
 // must never pass a byte on that the user's terminal could act on unasked.

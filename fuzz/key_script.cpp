@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The --keys parser: any text is parsed or refused with a message (which may
 // quote the offending byte as it stands: the caller makes it printable); what
 // it parses, written back as \xHH and \p{N}, parses to the same script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any sequence of graphics library calls with any arguments, on a fresh
 // machine: nothing reaches outside its memory (the sanitizers watch), and the
 // frame the monitor then shows is well formed.

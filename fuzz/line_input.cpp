@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line input and the number conversion, as the explorers' dialogue uses them:
 // typed or redirected bytes, lines into a small buffer, each converted. The
 // buffer is never overrun, a redirected line never holds its line end, the

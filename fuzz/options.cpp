@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option parser on any command line (arguments split at NUL bytes): it
 // runs, asks for help or the version, or refuses with one line that is safe
 // to print once made printable.

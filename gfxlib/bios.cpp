@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS driver: any display mode, set and drawn through the BIOS video
 // service (int 10h). The submode is the BIOS mode number; the size comes from
 // the parameter block. Every pixel is one write-dot call, so the driver keeps

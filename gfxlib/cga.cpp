@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CGA driver: the Color Graphics Adapter's registers and its 16 KiB at
 // segment B800h, driven directly. Submode 0 is 320 x 200 in four colours (two
 // bits a pixel), submode 1 640 x 200 in two colours (one bit a pixel).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 400-line driver: a 640 x 400 four-colour adapter on the CGA ports, with
 // 64 KiB at segment B000h in four banks and its own register at 3DFh. It
 // shares the CGA's writers, colour setters and text restore.

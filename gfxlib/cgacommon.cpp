@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gfxlib/cgacommon.h"
 
 #include "gfxlib/gd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the CGA driver and the 400-line driver share: the CGA ports, the
 // two-bit steps, the pixel writers, the colour setters, the CRT controller
 // load and the text restore of close. Both keep a pixel as bits of a byte at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device table: the driver behind each device code -1..3. A code outside
 // the table has no row, which initialisation refuses as GD_BAD_DEVICE and close
 // as GD_BAD_CLOSE_DEVICE. Each driver is one file defining its `device` and

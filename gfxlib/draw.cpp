@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device-independent drawing entries: size, move and clear; write mode,
 // line style and fill pattern; lines. They reach the hardware only through the
 // active driver table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The driver table: what every display device supplies to the library, and the
 // device table that names the driver behind each device code. Private to the
 // library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EGA driver: the Enhanced Graphics Adapter programmed register by
 // register into 640 x 350 in sixteen colours, and drawn with its set/reset and
 // bit-mask hardware: one read and one write of a byte set a pixel in all four

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library frame: the state, the initialise and close entries with their
 // built-in tables, the common initialisation, and the point and colour entries.
 #include <algorithm>

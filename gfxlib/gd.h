@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics device library: one active display device behind a table of
 // driver operations, a fixed set of entry points, and a 16-bit status word
 // stored after every entry at a location the caller registers at initialisation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard entries: they need no active device and leave the status word
 // as the previous entry set it, storing it again like every entry.
 #include "gfxlib/gd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Making a target the current point, as move does and plot before it draws.
 // Private to the library.
 #pragma once

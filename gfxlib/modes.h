@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choices that write modes 1, 2, 4 and 5 make before a pixel is written,
 // shared by every driver: the writers of a driver are its own (how a pixel
 // takes a colour or is inverted), the choice between them is the library's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Positions and horizontal steps for one-bit-per-pixel layouts (the leftmost
 // pixel in bit 7), shared by the drivers whose rows hold eight pixels to a
 // byte. Inline, so that a driver that adds to one (the EGA writes its bit mask)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour entries of devices that number their colours 0 to N - 1 (N a
 // power of two), shared by their drivers: the number is kept as it is, and one
 // beyond them is reported with the device's code and kept in its low bits.

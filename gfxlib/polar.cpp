@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gd_polar: a length and a direction in whole degrees to integer offsets,
 // with a quarter-wave sine table and integer arithmetic only.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's one state, private to the library: the entries and the drivers
 // reach it; callers see only the entry points of gd.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For the library's own tests only: the library state lives for the whole
 // program, so a test that wants program-start conditions asks for them here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Z-100 driver: three 64 KiB bit planes, the video control port D8h and
 // the CRT controller at DCh/DDh. Submode 0 is 640 x 240, submode 1 640 x 480
 // interlaced; both use the same memory layout.

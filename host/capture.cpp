@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/capture.h"
 
 #include <fcntl.h>

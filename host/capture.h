@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two captures: the displayed frame as a PNG, and the raw plane dump.
 #pragma once
 #include <string>

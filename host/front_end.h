@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A front end: how the emulated machine reaches the user. It supplies the keys
 // and is shown the console text and the frames.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Translates the console byte stream a program writes (the H19 set, Z-100
 // flavour) into ANSI/VT100 bytes for the user's terminal.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/io.h"
 
 #include <limits.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's terminal sends its function and cursor keys as ANSI escape
 // sequences; the console delivers such a key as 0 followed by its scan code.
 // This turns one read of terminal input into console key bytes.

@@ -1,19 +1,42 @@
+// SPDX-License-Identifier: MIT
 #include "host/module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "host/io.h"
 
 namespace host {
 
+namespace {
+
+// Whether this build has the module at all (the options Z100_WINDOW and
+// Z100_TERMINAL_GRAPHICS), and what a user is told when it has not.
+const char* missing_from_build(const char* name) {
+  if (std::strcmp(name, "window") == 0 && !Z100_HAVE_WINDOW) return "this build has no window";
+  if (std::strcmp(name, "termgfx") == 0 && !Z100_HAVE_TERMGFX) return "this build has no terminal graphics";
+  return nullptr;
+}
+
+}  // namespace
+
 void* open_module(const char* name, const char* entry, std::string& error) {
+  if (const char* why = missing_from_build(name)) {
+    error = why;
+    return nullptr;
+  }
   const std::string dir = executable_dir();
   const std::string file = std::string("z100-") + name + ".so";
+  if (dir.empty() || dir[0] != '/') {
+    error = "the " + std::string(name) + " module (" + file + ") cannot be found: the program's folder is unknown";
+    return nullptr;
+  }
+  std::string reason = "not found in " + dir + " or " + dir + Z100_MODULES_FROM_BIN;
   // Only full paths: a module is never looked up on the library search path.
-  std::string reason = "not found beside " + (dir.empty() ? std::string("the program") : dir);
-  for (const std::string& candidate : {dir + file, dir + "../lib/z100-fractals/" + file}) {
-    if (candidate.empty() || candidate[0] != '/' || ::access(candidate.c_str(), R_OK) != 0) continue;
+  for (const std::string& candidate : {dir + file, dir + Z100_MODULES_FROM_BIN + file}) {
+    if (::access(candidate.c_str(), R_OK) != 0) continue;
     void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
       const char* why = ::dlerror();
@@ -27,9 +50,5 @@ void* open_module(const char* name, const char* entry, std::string& error) {
   error = "the " + std::string(name) + " module (" + file + ") " + reason;
   return nullptr;
 }
-
-bool live_displays_by_twin() { return false; }
-
-void run_twin(char**) {}
 
 }  // namespace host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The `none` front end: no live display. Console bytes go to standard output
 // raw, as a DOS program redirected to a file would write them; keys come from
 // standard input as redirected input. The bytes are gathered and written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/options.h"
 
 #include <sys/stat.h>
@@ -269,7 +270,25 @@ std::string usage(const char* program, const char* summary) {
        "  --dump-video FILE             the video memory shown (the Z-100's planes C000h,\n"
        "                                D000h, E000h, 64 KiB each), at the same moment\n"
        "  --help                        this text\n"
-       "  --version                     the version\n";
+       "  --version                     the version\n"
+       "\n"
+       "In the window the keys reach the program as typed (the cursor keys, Home,\n"
+       "End, PgUp, PgDn, Ins, Del and F1-F10 as the console's extended keys, Ctrl\n"
+       "with a letter as its control character); F12 saves the screen as\n"
+       "z100-NNNN.png, Alt+Enter toggles full screen, and closing the window or\n"
+       "Ctrl-C ends the program at once. When the program ends by itself, the window\n"
+       "keeps its last screen until a key is pressed or it is closed.\n"
+       "\n"
+       "Exit status:\n"
+       "  0    the program ended by itself\n"
+       "  1    stopped with Z (mandelbrot-explorer, sierpinski-triangle), or the\n"
+       "       console output or a capture could not be written\n"
+       "  2    a bad option\n"
+       "  3    the window asked for cannot be opened\n"
+       "  130  interrupted: Ctrl-C, or the window closed\n"
+       "\n"
+       "Report bugs to the z100-fractals issue tracker, with the command line and\n"
+       "what --version prints.\n";
   return u;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine options every program takes before anything the program sees.
 #pragma once
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/run.h"
 
 #include <unistd.h>
@@ -7,7 +8,6 @@
 
 #include "host/capture.h"
 #include "host/front_end.h"
-#include "host/module.h"
 #include "host/options.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
@@ -76,25 +76,11 @@ std::unique_ptr<FrontEnd> choose_front_end(const Options& options, const char* p
   return front;
 }
 
-// Whether the run may show a live display (a window, or the terminal with its
-// pictures), as choose_front_end decides: not when it is headless, asked for
-// or (auto) with standard input redirected.
-bool may_go_live(const Options& options) {
-  switch (options.display) {
-    case DisplayKind::kNone: return false;
-    case DisplayKind::kAuto: return isatty(STDIN_FILENO);
-    default: return true;
-  }
-}
-
 }  // namespace
 
 int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
   if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
-  // A program linked for a fast headless start leaves a live display to its
-  // twin, before it has read or written anything.
-  if (may_go_live(options) && live_displays_by_twin()) run_twin(argv);
   std::string error;
 
   std::unique_ptr<FrontEnd> front = choose_front_end(options, info.name, error);

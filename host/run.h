@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a program's main needs to run on the emulated machine: the machine
 // options, the front end, the captures.
 #pragma once

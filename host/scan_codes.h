@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's extended keys: a key with no character of its own reaches the
 // program as 0 followed by its PC scan code. Every front end sends these.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The `terminal` front end: the console's text translated to ANSI on the
 // user's terminal, the screen's pictures shown as terminal graphics, typed
 // keys read in raw mode, and the terminal given back as it was found on every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The `window` front end: the frame in a window of the window module, at
 // most about 60 presents a second and only when the frame changed; the
 // window's keys as typed keys; F12 screenshots; the final screen kept until a

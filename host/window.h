@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window front end's parts that the tests reach: the front end over any
 // table of window functions (the module's, or a test's own), and the
 // numbering of F12's screenshots.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mandelbrot/counts_ahead.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape counts of a whole picture, computed ahead of the main flow that
 // asks for them point by point. A few workers take the rows in scan order and
 // count them with escape_count_row; the main flow, asking for the point it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mandelbrot/dialogue.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The banner and the parameter dialogue that both explorer programs show.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mandelbrot/escape.h"
 
 namespace mandelbrot {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The escape-time computations both explorers make for every screen point:
 // the plane point of a pixel, the escape count of z <- z^2 + c, and the colour
 // bands of the two builds.

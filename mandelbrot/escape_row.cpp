@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mandelbrot/escape_row.h"
 
 #include <cstdint>

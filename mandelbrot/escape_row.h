@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escape counts of many points at once, every one equal to escape_count's.
 #pragma once
 #include <cstdint>

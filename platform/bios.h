@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The IBM BIOS video service, int 10h.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The displayed frame: what the monitor shows, from whichever display it
 // shows (the Z-100's planes with its CRT controller's geometry and port D8h,
 // or one of the IBM adapters).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two small interfaces through which the emulated machine meets the host:
 // one supplies keys, the other is shown the console text and the frames.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one keyboard queue: the key script first, then the host's input.
 #pragma once
 #include <atomic>

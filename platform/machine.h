@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One emulated Z-100: planes, ports, CRT controller, console, keyboard and
 // clock, and beside them the IBM adapters a PC would carry (CGA, its 400-line
 // extension, EGA) with the BIOS video service's data.

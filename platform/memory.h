@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor's view of the memory segments the drivers write: the IBM
 // adapters at A000h (EGA), B000h (400-line adapter) and B800h (CGA), and the
 // Z-100's planes at C000h, D000h and E000h. Offsets wrap within each

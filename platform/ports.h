@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor's view of the hardware on the running machine: the Z-100's
 // ports and planes, and the IBM adapters' ports (their memory is in
 // platform/memory.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `real`: IEEE 754 binary64, as the programs' floating-point support computes
 // it (on the numeric coprocessor or in software: the same values). Arithmetic is
 // one operation at a time, each result rounded to `real`; the build forbids

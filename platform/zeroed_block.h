@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A block of memory that starts as zero bytes, held apart from its owner: the
 // video memories. Taken fresh from the system as untouched pages, already
 // zero, such memory costs nothing until it is written, so a run that never

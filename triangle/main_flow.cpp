@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "triangle/main_flow.h"
 
 #include "gfxlib/gd.h"

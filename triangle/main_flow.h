@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sierpinski-triangle's main flow: banner, a seed from the time the user took
 // to press a key, then the chaos game through the plotting layer and the
 // graphics library on the Z-100 in 640 x 480 interlaced.

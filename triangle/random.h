@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chaos game's random source and the elapsed-time clock that seeds it.
 // The arithmetic is in pure functions; the one source the game draws from
 // lives behind seed_random and next_random.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs the page offers, each entered as its own main would be: the
 // page's choice and its URL's options become the command line. Each program's
 // main is compiled under its own name (see CMakeLists.txt), so one module

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "web/front_end.h"
 
 #include <emscripten.h>

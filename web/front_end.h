@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's front end: the emulated screen drawn into the page's canvas, keys
 // from the page's key events and buttons, and the turns at which the program
 // gives the browser back its thread, so the page stays live while it runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page: chooses a program, runs it on a fresh machine in the module, shows
 // its screen in the canvas and hands it the keys typed there or given by the
 // buttons. A URL can carry a run:

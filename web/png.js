@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame as a PNG file, written as the native --screenshot writes it: the
 // frame's own resolution, its palette (4 bits a pixel for up to 16 colours, 8
 // above), no interlace, and a pHYs chunk giving the

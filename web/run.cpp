@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a program in the page: the machine options as the native programs
 // take them (the page passes its URL's keys, clock and pace as options), a
 // fresh machine, the page's front end. There are no files here: a capture is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sierpinski-triangle's graphics start and end: the library's built-in
 // default blocks.
 #include "world/start_default.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Graphics start and end through the library's built-in default blocks, as
 // sierpinski-triangle uses them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mandelbrot-explorer's graphics start and end: the library's display table.
 #include "world/start_display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Graphics start and end through the library's display table, as
 // mandelbrot-explorer uses them.
 #pragma once

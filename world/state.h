@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's one state, private to the layer: its operations and its tests
 // reach it; programs see only world/world.h and their start/end header.
 #pragma once

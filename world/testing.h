@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // For the layer's tests only: the state lives for the whole program, so a test
 // that wants program-start conditions asks for them here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's state, setters, mapping and move, reset, colour and clear: what
 // both deliverables share. Every formula is evaluated one operation at a time,
 // in the order and with the operands as written, each result a `real`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The world-coordinate plotting layer: a device space, a viewport and a world
 // window in `real`, the mapping of world points to device columns and rows, a
 // current world position, and the colour and clear operations. Starting and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost per pixel of gd_plot and gd_line_to on every device, on the emulated
 // machine: the Z-100 in 640 x 240 in every write mode (1, 2, 4 and 5 with the
 // solid style and pattern of initialisation, 6 to 8 drawing nothing), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal-graphics paints of the default explorer picture, as the terminal
 // front end makes them in a tmux pane of 104 x 40 (block symbols in 24-bit
 // colour, 104 x 39 cells): the whole picture at once (the first paint, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole run of each program in a window against the same run headless
 // (the dialogue typed by a key script, the last keys answered at once). The
 // window's share is its turns (a look at the clock; at most about 60 renders,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escape counts over whole default pictures: the direct build's 639 x 199 scan
 // and the library build's 639 x 239, point by point with escape_count; the
 // library build's also with the vector path on one thread, and ahead of the

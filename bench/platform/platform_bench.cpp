@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-point platform calls: DOS input status (no key waiting, with a host
 // that has input open, as a terminal nobody types at), a plane byte write, and
 // the IBM adapters' pixel paths: a CGA byte, an EGA set/reset pixel, a BIOS dot.

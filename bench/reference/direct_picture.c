@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The yardstick for the whole-program timings: the direct build's default
  * picture as a plain scalar C program would compute it. The same loop (639 x
  * 199 points, the count of z <- z^2 + c one operation at a time, the black and

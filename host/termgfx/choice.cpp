@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/termgfx/choice.h"
 
 namespace host::termgfx {

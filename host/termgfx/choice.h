@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which terminal graphics a terminal gets, and how many cells an image fills.
 // Pure functions over plain values, shared by the module (the choice) and the
 // terminal front end (the size), and tested on their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal-graphics module: the screen's frame as terminal bytes through
 // chafa. The only code that links chafa and GLib; the executable reaches it
 // through the plain table of termgfx.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The terminal-graphics module's interface: images of the screen as terminal
  * bytes (kitty, iTerm2 or sixel images, or colour block symbols).
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/window/keymap.h"
 
 #include <SDL_keycode.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's keyboard as console keys. Characters arrive as text input (so
 // shifted and composed characters are what the user typed); a key that went
 // down is looked at only for what has no text: Enter, Backspace, Esc, Tab,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the frame goes in the window: the arithmetic of its shape and scale,
 // apart from any window system so that it can be checked on its own.
 #pragma once

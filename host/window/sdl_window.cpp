@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window module: an SDL2 window showing the frames it is given, scaled to
 // the window with nearest-neighbour sampling at the shape asked for, and its
 // keyboard as console keys. The renderer is whichever SDL finds (accelerated

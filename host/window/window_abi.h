@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The window module's interface: a C entry point returning a table of plain
  * functions over plain data. The module (z100-window.so, the only part that
  * links SDL2) and the executable share nothing else, not even a C++ run-time.

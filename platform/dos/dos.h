@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MS-DOS services (int 21h) the programs call, on the running machine.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C run-time support the main flows use: formatted output, line input,
 // string-to-double conversion, single-key input and exit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS video service (int 10h): set mode, select active page, write dot.
 // It programs the adapters' registers itself, not through port writes, so the
 // port log holds only what the program wrote.

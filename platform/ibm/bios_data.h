@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the BIOS video service remembers between calls.
 #pragma once
 #include <cstdint>

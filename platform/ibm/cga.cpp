@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ibm/cga.h"
 
 #include <algorithm>

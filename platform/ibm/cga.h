@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Color Graphics Adapter: 16 KiB of memory at segment B800h, a 6845 CRT
 // controller, the mode control and colour select registers.
 #pragma once

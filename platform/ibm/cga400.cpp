@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ibm/cga400.h"
 
 #include "platform/frame.h"

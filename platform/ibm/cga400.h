@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 400-line adapter on the CGA's ports: 64 KiB at segment B000h in four
 // banks of 16 KiB, and its control register at port 3DFh. Its mode control,
 // colour select and CRT controller are the CGA's.

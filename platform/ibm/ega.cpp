@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ibm/ega.h"
 
 #include "platform/frame.h"

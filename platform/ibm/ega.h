@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Enhanced Graphics Adapter: four planes of 64 KiB behind segment A000h,
 // reached through the sequencer's map mask and the graphics controller's
 // set/reset, rotate/function, bit mask and latches; a CRT controller at

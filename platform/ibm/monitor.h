@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which display the one monitor shows.
 #pragma once
 #include <cstdint>

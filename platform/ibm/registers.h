@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bank of registers reached through an index port and a data port, the way
 // the IBM adapters' CRT controllers, sequencer and graphics controller are.
 #pragma once

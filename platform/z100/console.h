@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The H19-style text console of the Z-100: it draws its characters into the
 // video planes and acts on the H19 escape sequences.
 #pragma once

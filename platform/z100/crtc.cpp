@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/z100/crtc.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 6845-style CRT controller at ports DCh (index) and DDh (data).
 #pragma once
 #include <array>

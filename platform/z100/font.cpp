@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's 8 x 8 glyphs for the printable characters 20h..7Eh.
 //
 // Each glyph is drawn below as eight rows of eight pixels, '#' set and '.'

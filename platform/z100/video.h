@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Z-100 video memory and the video control port D8h.
 #pragma once
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS driver as the video service sees it: the calls it makes, in order,
 // and what they leave on the adapter.
 #include "tests/gfxlib/fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CGA and 400-line drivers as the adapters see them: memory bytes, the
 // port log of initialisation and close, and every status code they report.
 #include "tests/gfxlib/fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every device draws the same picture: one drawing in every write mode, with
 // and without the opaque flag, line styles, a fill pattern, lines in every
 // direction, plots and a clear, inside 320 or 640 x 200. The Z-100 (whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Move, write modes, line style, fill pattern and lines, on the Z-100.
 #include "tests/gfxlib/fixture.h"
 

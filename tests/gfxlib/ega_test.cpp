@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EGA driver as the adapter sees it: the register load, the graphics
 // controller writes of each pixel, the planes, and every status code.
 #include "tests/gfxlib/fixture.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs gfx-example headless as a user would: every mode in turn, each mode on
 # its own, the stop key, and a mode it does not know. Checks the exit status,
 # the console bytes, and that the dump of the display shown at the capture

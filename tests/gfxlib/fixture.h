@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh emulated machine and a library at program start for every test, and
 // a view of the Z-100 screen as the library numbers it: colour bit 0 in the
 // C000h plane, bit 1 in E000h, bit 2 in D000h; row 0 at the bottom.

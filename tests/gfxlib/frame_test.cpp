@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry frame, the initialise and close entries with their built-in
 // tables, and the point and colour entries.
 #include "tests/gfxlib/fixture.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the library package from a build tree into a temporary prefix,
 # builds an outside program against the installed package in a temporary
 # folder, runs it headless on the Z-100, the CGA and the EGA, and checks the

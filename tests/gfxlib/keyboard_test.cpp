@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard entries: results at any time, the status word kept.
 #include "tests/gfxlib/fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gd_polar: rounded integer offsets from a length and whole degrees.
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The IBM adapters' memory as the library's drivers lay their pixels out, for
 // tests that read what a driver drew: the whole memory of an adapter as one
 // image, and the pixel at a library point (column from the left, row 0 at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Z-100 driver as the hardware sees it: planes, port writes, console bytes.
 #include "platform/ports.h"
 #include "tests/gfxlib/fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/h19_ansi.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal-graphics module as the terminal front end uses it: through
 // its plain table (the module as built, named by the build).
 #include <dlfcn.h>

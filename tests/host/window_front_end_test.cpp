@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window front end over a table of window functions of the test's own:
 // what it presents and when, the keys it hands on, how the run ends, F12.
 #include <gtest/gtest.h>

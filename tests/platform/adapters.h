@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support for the IBM adapters: a fresh machine per case, and the
 // colours a frame shows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line input: typed keys echoed and edited as the console's line editor does,
 // redirected bytes taken as they stand.
 #include <gtest/gtest.h>

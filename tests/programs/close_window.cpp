@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test tool: asks an X window to close, as a window manager does when its
 // close button is clicked (a WM_DELETE_WINDOW message).
 // Usage: close_window WINDOW-ID

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless runs whose output cannot be written: a reader that went away, a
 // file-size limit, a full device, two captures named for one file. Each is
 // reported, the run ends with a failure status and what could be written is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: decodes a PNG the programs wrote and checks that it shows the
 // planes of a dump, pixel for pixel, in the Z-100's eight colours.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: runs a built program as a user would, from a shell, and
 // collects its exit status, standard output and error, and captures.
 #pragma once

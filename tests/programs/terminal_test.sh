@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The programs on a real terminal, driven as a user would: a tmux pane, keys
 # typed with send-keys, the screen read with capture-pane. Checks that the
 # dialogue is readable and editable; that a picture is shown as block symbols

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The programs in a window, driven as a user would: a private Xvfb, keys typed
 # into the window with xdotool, the window read back with ImageMagick. Checks
 # that the dialogue is answered in the window, that the window shows the frame
@@ -143,12 +144,9 @@ maps_sdl() { grep -c 'libSDL2' "/proc/$1/maps"; }
 # The explorer at the monitor's shape, scale 1: 640 x 480 for its 640 x 240.
 start explorer-4-3 mandelbrot-explorer --display=window --scale 1 --screenshot shot.png
 [ "$(maps_sdl "$pid")" -gt 0 ] || fail "SDL2 is not in the window's process: the check below cannot see it"
-# Where the programs are linked statically for a fast start, the window is
-# shown by the program's twin, run in its place (the same process).
-if [ -x "$bin/mandelbrot-explorer-live" ]; then
-  [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$bin/mandelbrot-explorer-live")" ] ||
-    fail "the window is not the twin's: $(readlink "/proc/$pid/exe")"
-fi
+# The window is the program's own: one executable, which no other replaced.
+[ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$bin/mandelbrot-explorer")" ] ||
+  fail "the window is not the program's: $(readlink "/proc/$pid/exe")"
 xdotool getwindowgeometry "$wid" | grep -q 'Geometry: 640x480' || fail "window $(xdotool getwindowgeometry "$wid")"
 [ "$(title)" = mandelbrot-explorer ] || fail "title \"$(title)\""
 expect_idle  # at the banner's key wait
@@ -303,6 +301,19 @@ printf 'x\n\n\nx' | "$bin/mandelbrot-direct" --display=none >none.out 2>&1 || fa
 printf 'x\n\n\nx' | DISPLAY= "$bin/mandelbrot-direct" >out 2>err || fail "auto without a display"
 cmp -s out none.out || fail "auto without a display: not as headless"
 
+# The example's mode, given before the machine's options, chooses the card the
+# window shows: the EGA's test card, as headless, not the Z-100's.
+"$bin/gfx-example" ega --display=none --screenshot "$work/ref/ega.png" </dev/null >/dev/null ||
+  fail "gfx-example ega headless"
+start example-ega gfx-example ega --display=window --scale 1
+size=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+convert "$work/ref/ega.png" -sample "${size}!" "$work/ref/ega-window.png"
+wait_for_picture "$work/ref/ega-window.png"
+keys x  # its key after the card: it ends, the window stays
+wait_for_title "gfx-example ended (status 0)"
+keys x
+expect_end 0
+
 # Without a window SDL2 is never loaded: --display=none, and auto with its
 # keys from a pipe, each seen while it waits for a key.
 case_name=no-sdl
@@ -313,13 +324,9 @@ for display in --display=none --display=auto; do
   sleep 0.5
   kill -0 "$p" 2>/dev/null || fail "$display: ended before it could be looked at"
   [ "$(maps_sdl "$p")" = 0 ] || fail "$display loaded SDL2"
-  # ...and, linked statically with a twin for the live displays, it is the
-  # program itself with no shared library at all.
-  if [ -x "$bin/mandelbrot-direct-live" ]; then
-    [ "$(readlink "/proc/$p/exe")" = "$(readlink -f "$bin/mandelbrot-direct")" ] ||
-      fail "$display: ran $(readlink "/proc/$p/exe")"
-    grep -q '\.so' "/proc/$p/maps" && fail "$display: shared libraries loaded: $(grep -o '/[^ ]*\.so[^ ]*' "/proc/$p/maps" | sort -u | tr '\n' ' ')"
-  fi
+  # ...nor either module, nor chafa or GLib.
+  grep -Eq 'z100-(window|termgfx)\.so|libchafa|libglib' "/proc/$p/maps" &&
+    fail "$display: a display's libraries loaded: $(grep -Eo '/[^ ]*(z100-|libchafa|libglib)[^ ]*' "/proc/$p/maps" | sort -u | tr '\n' ' ')"
   wait "$p" || fail "$display: status $?"
 done
 

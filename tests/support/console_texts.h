@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: the programs' console texts, as they reach standard output
 // (each line feed as CR LF), written out once for every test that checks them.
 #pragma once

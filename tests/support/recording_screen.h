@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test support: a screen that keeps every console byte and counts captures.
 #pragma once
 #include <string>

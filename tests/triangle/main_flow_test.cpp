@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole chaos game on an emulated machine with a frozen clock: console
 // bytes, the picture at the capture moment, the stop key and the exit status.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chaos game's picture for a seed, worked out afresh from the game's
 // rules for the tests to compare against: the random source in 64-bit
 // arithmetic, the maps as x/2 + e and y/2 + f (the zero coefficients add

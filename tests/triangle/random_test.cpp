@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random source, the map choice and the elapsed-time seed.
 #include <gtest/gtest.h>
 

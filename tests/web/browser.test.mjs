@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in headless Chromium, served from this machine, against the native
 // programs: each picture on the canvas is compared, pixel for pixel, with the
 // native --screenshot of the same answers.

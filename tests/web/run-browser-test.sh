@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the page (build-web/) and runs the browser test against the native
 # programs. Skipped (77) only when Emscripten or Chromium is not installed.
 #   run-browser-test.sh ROOT EXPLORER DIRECT TRIANGLE GFX_EXAMPLE [SCREENSHOT]

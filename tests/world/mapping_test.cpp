@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // World points to device columns and rows: the mapping examples, backwards
 // axes, the device space and viewport, zero extents and the 16-bit results.
 #include <limits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Position updates, clipping against the window, and what reaches the library.
 #include "tests/world/fixture.h"
 

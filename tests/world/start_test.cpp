@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Graphics start, reset and end in both builds, and the layer before start.
 #include <algorithm>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A library user's program: on the device named by its first argument (z100,
 // cga or ega) it draws a few pixels and a line, closes, and reports each
 // entry's status on standard error.
