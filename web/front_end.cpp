@@ -143,16 +143,19 @@ class PageFrontEnd final : public host::FrontEnd {
     frame_due_ = false;
     platform::render_frame(m, frame_);
     if (frame_.width == 0 || frame_.height == 0) return;  // the display shows no lines
-    rgba_.resize(frame_.index.size() * 4);
-    for (std::size_t p = 0; p < frame_.index.size(); ++p) {
-      const platform::Rgb& c = frame_.rgb(p);
-      rgba_[p * 4] = c[0];
-      rgba_[p * 4 + 1] = c[1];
-      rgba_[p * 4 + 2] = c[2];
-      rgba_[p * 4 + 3] = 255;
+    // Each index's colour as the four bytes R, G, B, A of a canvas pixel
+    // (WebAssembly's memory is little-endian), written a pixel at a time.
+    uint32_t rgba_of[256] = {};
+    for (std::size_t c = 0; c < frame_.palette.size() && c < 256; ++c) {
+      const platform::Rgb& rgb = frame_.palette[c];
+      rgba_of[c] = uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16 | 0xff000000u;
     }
+    rgba_.resize(frame_.index.size());
+    const uint8_t* const index = frame_.index.data();
+    uint32_t* const out = rgba_.data();
+    for (std::size_t p = 0, n = frame_.index.size(); p < n; ++p) out[p] = rgba_of[index[p]];
     static_assert(sizeof(platform::Rgb) == 3, "the palette is passed as three bytes a colour");
-    page_present(rgba_.data(), frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
+    page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
                  frame_.index.data(), frame_.palette.front().data(), unsigned(frame_.palette.size()));
     show_cursor(m);
   }
@@ -173,7 +176,7 @@ class PageFrontEnd final : public host::FrontEnd {
   bool frame_due_ = true;  // as the page last said
   double last_yield_ = 0;
   platform::Frame frame_;
-  std::vector<uint8_t> rgba_;
+  std::vector<uint32_t> rgba_;
 };
 
 }  // namespace

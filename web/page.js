@@ -213,7 +213,7 @@ async function callRun(program, options) {
   }
 }
 
-// While the page loads: part of an explorer picture, counted and drawn but
+// While the page loads: the default explorer picture, counted and drawn but
 // not shown. The browser first runs a module's code as compiled quickly, and
 // a function's optimised code only from its next call on; a picture's loop
 // is one long call, so the first picture a user asks for would otherwise be
