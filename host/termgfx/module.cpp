@@ -18,12 +18,14 @@ namespace {
 using host::termgfx::TermEnv;
 using host::termgfx::TermSeqs;
 
-// Block symbols are drawn from the image scaled, pixel for pixel, to chafa's
-// cell of kCellPixels square: each cell's symbol and colours then depend on
-// that cell's pixels only, so a band of rows drawn on a canvas of its own
-// prints exactly as the same rows of the whole image would. A paint draws
-// only the rows whose pixels changed since the last one and gives the others
-// as empty rows.
+// Block symbols are drawn from the image scaled, pixel for pixel, to cells of
+// kCellPixels square. Each cell's symbol and its two colours are chosen here
+// from that cell's pixels only (the machine's colours are few and flat: the
+// symbol that shows most pixels in their own colour), and chafa gives them
+// the terminal's colours and sequences. So a band of rows drawn on a canvas
+// of its own prints exactly as the same rows of the whole image would. A
+// paint draws only the rows whose pixels changed since the last one and gives
+// the others as empty rows.
 constexpr unsigned kCellPixels = 8;
 constexpr std::string_view kReset = "\x1b[0m";
 
@@ -137,12 +139,16 @@ ChafaCanvas* new_canvas(const Renderer* r, const z100_termgfx_image* image, unsi
   chafa_canvas_config_set_symbol_map(config, r->symbols);
   // Eight flat colours: dithering would only add noise.
   chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  // The fewest symbols tried a cell: flat colours in cells of whole pixels
-  // need no search for the finest shape, and the first paint of a picture
-  // tries every cell.
-  chafa_canvas_config_set_work_factor(config, 0.0f);
+  // A symbols canvas is drawn by chafa once, black, before its cells are
+  // set: with the least work.
+  if (r->mode.pixels == Z100_TERMGFX_SYMBOLS) chafa_canvas_config_set_work_factor(config, 0.0f);
   ChafaCanvas* canvas = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
+  // Symbols are set cell by cell on a canvas drawn once, black.
+  if (canvas && r->mode.pixels == Z100_TERMGFX_SYMBOLS) {
+    static constexpr uint8_t kBlack[3] = {0, 0, 0};
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, kBlack, 1, 1, 3);
+  }
   return canvas;
 }
 
@@ -174,13 +180,96 @@ void scale(const z100_termgfx_image* image, std::vector<uint8_t>& out) {
 }
 
 // Draws rows [from, to) of the scaled image into row_bytes.
+// The block symbols a cell is drawn with: each as the pixels of its cell
+// that are its foreground, bit 8 y + x for the pixel x, y.
+struct Symbol {
+  gunichar c;
+  uint64_t shape;
+};
+
+constexpr uint64_t rows_from(unsigned top, unsigned bottom) {  // pixel rows top..bottom-1
+  uint64_t m = 0;
+  for (unsigned y = top; y < bottom; ++y) m |= uint64_t(0xff) << (8 * y);
+  return m;
+}
+constexpr uint64_t columns_from(unsigned left, unsigned right) {
+  uint64_t m = 0;
+  for (unsigned y = 0; y < 8; ++y)
+    for (unsigned x = left; x < right; ++x) m |= uint64_t(1) << (8 * y + x);
+  return m;
+}
+constexpr uint64_t kUpperLeft = rows_from(0, 4) & columns_from(0, 4), kUpperRight = rows_from(0, 4) & columns_from(4, 8),
+                   kLowerLeft = rows_from(4, 8) & columns_from(0, 4), kLowerRight = rows_from(4, 8) & columns_from(4, 8);
+
+// The full block first: a cell of one colour is drawn with it.
+constexpr Symbol kSymbols[] = {
+    {0x2588, ~uint64_t(0)},
+    {0x2580, rows_from(0, 4)},     {0x2584, rows_from(4, 8)},    {0x258C, columns_from(0, 4)},
+    {0x2590, columns_from(4, 8)},  {0x2581, rows_from(7, 8)},    {0x2582, rows_from(6, 8)},
+    {0x2583, rows_from(5, 8)},     {0x2585, rows_from(3, 8)},    {0x2586, rows_from(2, 8)},
+    {0x2587, rows_from(1, 8)},     {0x2594, rows_from(0, 1)},    {0x258F, columns_from(0, 1)},
+    {0x258E, columns_from(0, 2)},  {0x258D, columns_from(0, 3)}, {0x258B, columns_from(0, 5)},
+    {0x258A, columns_from(0, 6)},  {0x2589, columns_from(0, 7)}, {0x2595, columns_from(7, 8)},
+    {0x2596, kLowerLeft},          {0x2597, kLowerRight},        {0x2598, kUpperLeft},
+    {0x259D, kUpperRight},         {0x259A, kUpperLeft | kLowerRight},
+    {0x259E, kUpperRight | kLowerLeft},
+    {0x2599, kUpperLeft | kLowerLeft | kLowerRight},  {0x259B, kUpperLeft | kUpperRight | kLowerLeft},
+    {0x259C, kUpperLeft | kUpperRight | kLowerRight}, {0x259F, kUpperRight | kLowerLeft | kLowerRight},
+};
+
+// The symbol and its two colours (0xRRGGBB) that show most of a cell's 64
+// pixels in their own colour; `pixels` is the cell's first pixel, `stride`
+// the bytes from a pixel row to the next.
+void choose_cell(const uint8_t* pixels, std::size_t stride, gunichar& c, gint& fg, gint& bg) {
+  constexpr int kMost = 64;
+  uint32_t colour[kMost];
+  uint64_t where[kMost];
+  int colours = 0;
+  for (unsigned y = 0; y < kCellPixels; ++y) {
+    const uint8_t* p = pixels + stride * y;
+    for (unsigned x = 0; x < kCellPixels; ++x, p += 3) {
+      const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+      int k = 0;
+      while (k < colours && colour[k] != rgb) ++k;
+      if (k == colours) {
+        colour[k] = rgb;
+        where[k] = 0;
+        ++colours;
+      }
+      where[k] |= uint64_t(1) << (8 * y + x);
+    }
+  }
+  int best = -1;
+  for (const Symbol& s : kSymbols) {
+    int on = 0, off = 0, f = 0, b = 0;
+    for (int k = 0; k < colours; ++k) {
+      const int in = __builtin_popcountll(where[k] & s.shape), out = __builtin_popcountll(where[k] & ~s.shape);
+      if (in > on) on = in, f = k;
+      if (out > off) off = out, b = k;
+    }
+    if (on + off > best) {
+      best = on + off;
+      c = s.c;
+      fg = gint(colour[f]);
+      bg = gint(colour[s.shape == ~uint64_t(0) ? f : b]);
+      if (best == 64) return;
+    }
+  }
+}
+
 bool draw_rows(Renderer* r, const z100_termgfx_image* image, unsigned from, unsigned to) {
   ChafaCanvas* canvas = canvas_of(r, image, to - from);
   if (!canvas) return false;
   const unsigned width = image->columns * kCellPixels;
-  const std::size_t row_size = std::size_t(width) * kCellPixels * 3;
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, r->scaled.data() + row_size * from, gint(width),
-                               gint((to - from) * kCellPixels), gint(width * 3));
+  const std::size_t stride = std::size_t(width) * 3, row_size = stride * kCellPixels;
+  for (unsigned row = from; row < to; ++row)
+    for (unsigned column = 0; column < image->columns; ++column) {
+      gunichar c = ' ';
+      gint fg = 0, bg = 0;
+      choose_cell(r->scaled.data() + row_size * row + std::size_t(column) * kCellPixels * 3, stride, c, fg, bg);
+      chafa_canvas_set_char_at(canvas, gint(column), gint(row - from), c);
+      chafa_canvas_set_colors_at(canvas, gint(column), gint(row - from), fg, bg);
+    }
   GString* printed = chafa_canvas_print(canvas, r->term);
   if (!printed) return false;
   // Rows separated by line feeds; each ends with the attributes reset, so a
