@@ -11,6 +11,7 @@ namespace direct {
 
 int main_flow() {
   using namespace mandelbrot;
+  reset_plot_point();  // a run starts as the program's first: its writer not yet set up
   clear_screen();
   enable_line_25();
   show_banner();

@@ -18,7 +18,6 @@ constexpr uint8_t kConsoleState = 0x08; // the console's value: write-multiple o
 constexpr int kGroups = 24;         // character rows the writer covers
 constexpr int kLinesPerGroup = 9;   // scan lines shown per character row
 constexpr int kScanLines = kGroups * kLinesPerGroup;  // 216
-constexpr int kRowBias = 8;         // row r is painted on scan line r + 8
 // The bytes of the planes the writer can reach: its character rows' (the rest
 // of the planes stays known to hold zeros).
 constexpr std::size_t kReach = std::size_t(kGroups) * platform::kRowStride;

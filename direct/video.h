@@ -6,6 +6,9 @@
 
 namespace direct {
 
+// Row r of plot_point is painted on scan line r + kRowBias.
+inline constexpr int kRowBias = 8;
+
 // Paints one pixel in all three planes: colour bit 0 in C000h, bit 1 in D000h,
 // bit 2 in E000h. Row r lands on scan line r + 8 of the console's layout (rows
 // count down from the top). Returns 1 when painted, 0 when refused (a colour

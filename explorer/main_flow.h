@@ -4,11 +4,15 @@
 #pragma once
 #include <cstdint>
 
+#include "mandelbrot/picture.h"
+
 namespace explorer {
 
 inline constexpr double kRowDivisor = 240.0;
 inline constexpr int16_t kLastColumn = 639;
 inline constexpr int16_t kLastRow = 239;
+// Rows count up from the bottom line of the 640 x 240 screen.
+inline constexpr mandelbrot::ScreenMap kScreen{kRowDivisor, true, kLastRow, 640, 240};
 // The Z-100 in 640 x 240, from the library's display table.
 inline constexpr int16_t kDisplay = 2;
 inline constexpr int16_t kDisplayVariant = 1;

@@ -185,11 +185,20 @@ const uint8_t* png_row(const platform::Frame& frame, unsigned y, int depth, uint
   return packed;
 }
 
+// A tEXt chunk with the keyword Comment (the text is Latin-1, uncompressed).
+void add_comment(png_structp png, png_infop info, const char* comment) {
+  png_text text{};
+  text.compression = PNG_TEXT_COMPRESSION_NONE;
+  text.key = const_cast<char*>("Comment");
+  text.text = const_cast<char*>(comment);
+  png_set_text(png, info, &text, 1);
+}
+
 // Encodes the frame (palette indices, `depth` bits each) to sink->file, a row
 // at a time through `packed`, room for one row: no copy of the whole picture
 // is made. Plain data only from here on: libpng leaves by longjmp on failure.
 bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const png_color* colours,
-                int colour_count, uint8_t* packed) {
+                int colour_count, uint8_t* packed, const char* comment) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_failed, png_warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -208,6 +217,7 @@ bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const pn
   // pHYs gives pixels per unit on each axis: a pixel aspect of x:y (width:height)
   // is y pixels per unit across and x per unit down.
   png_set_pHYs(png, info, frame.aspect_y, frame.aspect_x, PNG_RESOLUTION_UNKNOWN);
+  if (*comment) add_comment(png, info, comment);
   // Palette pictures of large plain areas: no filter and run-length matching
   // encode a 640 x 480 frame in about half the time of the defaults (over 15
   // times faster than 8-bit RGB did), and smaller than the fastest level.
@@ -230,7 +240,8 @@ bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const pn
 
 }  // namespace
 
-bool write_png(const platform::Frame& frame, const std::string& path, std::string& error) {
+bool write_png(const platform::Frame& frame, const std::string& path, std::string& error,
+               const std::string& comment) {
   if (frame.width == 0 || frame.height == 0) {
     error = cannot_write(path, "the display shows no lines");
     return false;
@@ -254,7 +265,7 @@ bool write_png(const platform::Frame& frame, const std::string& path, std::strin
   if (!file.open(error)) return false;
   PngSink sink{file.get()};
   std::vector<uint8_t> packed((std::size_t(frame.width) + 1) / 2);
-  if (!encode_png(sink, frame, depth, colours.data(), int(colours.size()), packed.data())) {
+  if (!encode_png(sink, frame, depth, colours.data(), int(colours.size()), packed.data(), comment.c_str())) {
     error = cannot_write(path, sink.write_errno != 0 ? std::strerror(sink.write_errno)
                                                      : std::string("PNG encoding failed: ") + sink.message);
     return false;

@@ -13,9 +13,11 @@ namespace host {
 // reason, as "cannot write FILE: REASON".
 
 // Writes the frame at its native resolution as a palette PNG (4 bits a pixel
-// for up to 16 colours, else 8) with a pHYs chunk giving the pixel aspect.
+// for up to 16 colours, else 8) with a pHYs chunk giving the pixel aspect,
+// and a `comment` (Latin-1; none if empty) in a tEXt chunk named Comment.
 // False with a message on failure.
-bool write_png(const platform::Frame& frame, const std::string& path, std::string& error);
+bool write_png(const platform::Frame& frame, const std::string& path, std::string& error,
+               const std::string& comment = {});
 
 // Writes the planes C000h, D000h, E000h, 65,536 bytes each, in that order.
 bool write_dump(const platform::Video& video, const std::string& path, std::string& error);

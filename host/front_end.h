@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "host/run.h"
 #include "platform/host_io.h"
+#include "platform/keyboard.h"
 
 namespace host {
 
@@ -31,12 +33,21 @@ class FrontEnd : public platform::KeySource, public platform::Screen {
 struct Interrupted {};
 inline constexpr int kInterruptedStatus = 130;  // 128 + SIGINT
 
+// Thrown from a front end's poll, wait or finished when the user has an
+// explorer draw another region: the run ends at once, as a stop ends it, with
+// no capture, and the program runs again on a fresh machine with these keys
+// typed for it, in the same front end.
+struct Rerun {
+  std::vector<platform::ScriptItem> keys;
+};
+
 // What the window needs from the options.
 struct WindowSettings {
   std::string title;         // the program's name
   bool square_pixels = false;  // else the monitor's 4:3
   unsigned scale = 0;        // the first size as a multiple of the frame; 0: what fits
   std::string capture_dir;   // where F12 saves; empty: the current directory
+  const PictureDescription* picture = nullptr;  // an explorer's picture, explored with the pointer
 };
 
 // No live display: console bytes go raw to standard output; keys come from

@@ -56,10 +56,11 @@ class CapturingScreen final : public platform::Screen {
 // with standard input redirected (a pipe, a file, /dev/null) the keys come
 // from there and the run stays as it was without a window. Null with a
 // one-line reason when the display asked for cannot be had.
-std::unique_ptr<FrontEnd> choose_front_end(const Options& options, const char* program, std::string& error) {
+std::unique_ptr<FrontEnd> choose_front_end(const Options& options, const char* program,
+                                           const PictureDescription* picture, std::string& error) {
   DisplayKind kind = options.display;
   if (kind == DisplayKind::kWindow || (kind == DisplayKind::kAuto && isatty(STDIN_FILENO))) {
-    WindowSettings settings{program, options.square_pixels, options.scale, options.capture_dir};
+    WindowSettings settings{program, options.square_pixels, options.scale, options.capture_dir, picture};
     std::unique_ptr<FrontEnd> window = make_window_front_end(settings);
     if (window->start(error)) return window;
     if (kind == DisplayKind::kWindow) {
@@ -83,7 +84,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
   if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
   std::string error;
 
-  std::unique_ptr<FrontEnd> front = choose_front_end(options, info.name, error);
+  std::unique_ptr<FrontEnd> front = choose_front_end(options, info.name, info.picture, error);
   if (!front) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     return options.display == DisplayKind::kWindow ? 3 : 2;
@@ -91,17 +92,23 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
 
   CapturingScreen screen(*front, options, info.name);
   int status;
-  try {
-    platform::MachineConfig config;
-    config.keys = options.keys;
-    config.frozen_time = options.clock;
-    config.keep_logs = false;
-    config.pace = options.pace;
-    platform::Machine machine(std::move(config), front.get(), &screen);
-    status = machine.run(main_flow);
-  } catch (const Interrupted&) {
-    front->stop();
-    return kInterruptedStatus;
+  std::vector<platform::ScriptItem> keys = options.keys;
+  for (;;) {
+    try {
+      platform::MachineConfig config;
+      config.keys = std::move(keys);
+      config.frozen_time = options.clock;
+      config.keep_logs = false;
+      config.pace = options.pace;
+      platform::Machine machine(std::move(config), front.get(), &screen);
+      status = machine.run(main_flow);
+      break;
+    } catch (const Rerun& again) {
+      keys = again.keys;
+    } catch (const Interrupted&) {
+      front->stop();
+      return kInterruptedStatus;
+    }
   }
   front->stop();
   if (front->output_failed()) {

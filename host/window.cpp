@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "host/capture.h"
+#include "host/explore.h"
 #include "host/io.h"
 #include "host/module.h"
 #include "host/options.h"
@@ -62,7 +64,9 @@ bool same(const platform::Frame& a, const platform::Frame& b) {
 
 class WindowFrontEnd final : public FrontEnd {
  public:
-  WindowFrontEnd(const WindowSettings& settings, const z100_window_api* api) : settings_(settings), api_(api) {}
+  WindowFrontEnd(const WindowSettings& settings, const z100_window_api* api) : settings_(settings), api_(api) {
+    if (settings_.picture) explorer_.emplace(*settings_.picture, settings_.title);
+  }
   ~WindowFrontEnd() override { stop(); }
 
   bool start(std::string& error) override {
@@ -132,7 +136,8 @@ class WindowFrontEnd final : public FrontEnd {
     ended_ = true;
     show();
     title_ = settings_.title + " ended (status " + std::to_string(status) + ")";
-    api_->set_title(window_, title_.c_str());
+    note_.clear();
+    set_title();
     // Until a key or close; F12 still saves the final screen. A key pressed
     // before the end and not yet looked at is not that key.
     constexpr uint32_t kClose = Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT;
@@ -152,6 +157,10 @@ class WindowFrontEnd final : public FrontEnd {
   void show() {
     if (!machine_ || !window_) return;
     platform::render_frame(*machine_, next_);
+    if (explorer_) {
+      explorer_->look(machine_->picture_shown(), next_.width, next_.height);
+      set_title();
+    }
     if (shown_once_ && same(next_, shown_)) return;
     std::swap(next_, shown_);
     shown_once_ = true;
@@ -171,7 +180,56 @@ class WindowFrontEnd final : public FrontEnd {
     for (uint32_t i = 0; i < ev.screenshots; ++i) screenshot();
     if (!ended_ && (ev.flags & (Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT))) throw Interrupted{};
     for (uint32_t i = 0; i < ev.key_count && i < Z100_WINDOW_MAX_KEYS; ++i) out.push_back({ev.keys[i], true});
+    if (explorer_ && ev.pointer_count) explore(ev);
     return ev.flags;
+  }
+
+  // The pointer's events: the band outlined, the title kept, and a region
+  // asked for drawn by the program run again.
+  void explore(const z100_window_events& ev) {
+    for (uint32_t i = 0; i < ev.pointer_count && i < Z100_WINDOW_MAX_POINTER; ++i) {
+      const z100_window_pointer& p = ev.pointer[i];
+      PointerEvent e{PointerEvent::kMove, p.x, p.y, 0};
+      switch (p.kind) {
+        case Z100_POINTER_PRESS: e.kind = PointerEvent::kPress; break;
+        case Z100_POINTER_RELEASE: e.kind = PointerEvent::kRelease; break;
+        case Z100_POINTER_BACK: e.kind = PointerEvent::kBack; break;
+        case Z100_POINTER_WHEEL: e.kind = PointerEvent::kWheel, e.wheel = p.wheel; break;
+        case Z100_POINTER_LEAVE: e.kind = PointerEvent::kLeave; break;
+        default: break;
+      }
+      explorer_->pointer(e);
+    }
+    const std::optional<Band> band = explorer_->band();
+    const Band b = band.value_or(Band{});
+    api_->set_band(window_, b.x, b.y, uint32_t(b.width), uint32_t(b.height));
+    if (std::optional<std::string> keys = explorer_->take_request()) {
+      Rerun again;
+      std::string error;
+      // The description's keys always parse; were they ever not, the run goes on.
+      if (!platform::parse_key_script(*keys, again.keys, error)) return;
+      // A fresh run in this window: it starts as the first did.
+      ended_ = false;
+      machine_ = nullptr;
+      note_.clear();
+      set_title();
+      throw again;
+    }
+    set_title();
+  }
+
+  // The window's title: the program's (or its end), the last F12's note, and
+  // the region and point of an explorer's picture.
+  void set_title() {
+    std::string title = ended_ ? title_ : settings_.title;
+    title += note_;
+    if (explorer_) {
+      const std::string status = explorer_->status();
+      if (!status.empty()) title += "  " + status;
+    }
+    if (title == window_title_) return;
+    window_title_ = title;
+    api_->set_title(window_, title.c_str());
   }
 
   // F12: the frame shown now, as the next numbered PNG; the title says which.
@@ -180,16 +238,17 @@ class WindowFrontEnd final : public FrontEnd {
     platform::Frame frame;
     platform::render_frame(*machine_, frame);
     std::string path, error;
-    std::string title = ended_ ? title_ : settings_.title;
+    // An explorer's picture carries the command line that draws it again.
+    const std::string comment = explorer_ ? explorer_->command_line() : std::string();
     if (create_screenshot_file(settings_.capture_dir, next_screenshot_, path, error) &&
-        write_png(frame, path, error)) {
-      title += " - saved " + path;
+        write_png(frame, path, error, comment)) {
+      note_ = " - saved " + path;
     } else {
       if (!path.empty()) std::remove(path.c_str());
       std::fprintf(stderr, "%s: %s\n", settings_.title.c_str(), printable(error).c_str());
-      title += " - screenshot not saved";
+      note_ = " - screenshot not saved";
     }
-    api_->set_title(window_, title.c_str());
+    set_title();
   }
 
   WindowSettings settings_;
@@ -203,6 +262,9 @@ class WindowFrontEnd final : public FrontEnd {
   Clock::time_point next_events_{};
   unsigned next_screenshot_ = 1;
   std::string title_;
+  std::string note_;          // what the last F12 did, after the title
+  std::string window_title_;  // the title last set
+  std::optional<PictureExplorer> explorer_;
   bool ended_ = false;
   bool raw_to_stdout_ = false;
   bool output_failed_ = false;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "mandelbrot/picture.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/runtime.h"
 
@@ -40,9 +41,14 @@ real ask(const char* prompt, real fallback, const char* echo) {
   return value;
 }
 
+// The answers of this run's dialogue, for the front ends (asked_region).
+Region asked;
+bool answered = false;
+
 }  // namespace
 
 void show_banner() {
+  answered = false;
   for (const char* line : kBanner) platform::rt_printf("%s", line);
   platform::rt_getch();
 }
@@ -51,6 +57,13 @@ void ask_parameters(Parameters& p) {
   p.ACORNER = ask("Enter ACORNER", -2.0, "ACORNER is %20.6f\n");
   p.BCORNER = ask("\nEnter BCORNER", -1.25, "BCORNER is %20.6f\n");
   p.SIDE = ask("\nEnter SIDE", 2.9, "SIDE is %20.6f\n");
+  asked = {p.ACORNER, p.BCORNER, p.SIDE};
+  answered = true;
+}
+
+bool asked_region(Region& out) {
+  if (answered) out = asked;
+  return answered;
 }
 
 uint8_t wait_to_continue() {

@@ -3,8 +3,11 @@
 
 #include <emscripten.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "host/explore.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 
@@ -31,6 +34,15 @@ EM_JS(void, page_present, (const uint8_t* rgba, unsigned width, unsigned height,
 EM_JS(void, page_cursor, (int x, int y, int lines), { Module.page.cursor(x, y, lines); });
 EM_JS(void, page_captured, (), { Module.page.captured(); });
 EM_JS(void, page_set_pace, (double pace), { Module.page.setPace(pace); });
+// Exploring an explorer's picture: the pointer's events (four numbers each:
+// kind, x and y in the frame's pixels, wheel), the band to outline (width 0:
+// none), the region and point to show, the keys of a region to draw next,
+// and a run that has ended with its picture still explorable.
+EM_JS(int, page_take_pointer, (double* buffer, int room), { return Module.page.takePointer(buffer, room); });
+EM_JS(void, page_band, (int x, int y, int width, int height), { Module.page.band(x, y, width, height); });
+EM_JS(void, page_explore_status, (const char* text), { Module.page.exploreStatus(UTF8ToString(text)); });
+EM_JS(void, page_explore, (const char* keys), { Module.page.explore(UTF8ToString(keys)); });
+EM_JS(void, page_ended, (int status), { Module.page.ended(status); });
 // The three ways of giving the browser its thread: a turn of the event loop, a
 // wait for a key (or the end of the run), a timed wait that a key, a new pace
 // or the end of the run cuts short.
@@ -45,7 +57,9 @@ PageFrontEnd* active = nullptr;  // the one front end of the running program
 
 class PageFrontEnd final : public host::FrontEnd {
  public:
-  explicit PageFrontEnd(uint32_t pace) : pace_(pace) {}
+  PageFrontEnd(uint32_t pace, const host::PictureDescription* picture) : pace_(pace) {
+    if (picture) explorer_.emplace(*picture, "");
+  }
   ~PageFrontEnd() override { stop(); }
 
   bool start(std::string&) override {
@@ -61,6 +75,7 @@ class PageFrontEnd final : public host::FrontEnd {
   bool output_failed() const override { return false; }
 
   bool poll(std::vector<platform::Key>& out) override {
+    take_pointer();  // a region asked for interrupts the run
     check_interrupt();
     take_keys(out);
     return true;  // a page's keyboard never ends
@@ -68,6 +83,7 @@ class PageFrontEnd final : public host::FrontEnd {
 
   bool wait(std::vector<platform::Key>& out) override {
     for (;;) {
+      take_pointer();
       check_interrupt();
       if (take_keys(out)) return true;
       if (machine_) present(*machine_);
@@ -95,7 +111,18 @@ class PageFrontEnd final : public host::FrontEnd {
     present(m);
     page_captured();
   }
-  void finished(const platform::Machine& m, int) override { present(m); }
+  // An explorer's picture left on the screen stays explorable: the run is
+  // over for the page, and ends when the page starts another.
+  void finished(const platform::Machine& m, int status) override {
+    present(m);
+    if (!explorer_ || !explorer_->region()) return;
+    page_ended(status);
+    for (;;) {
+      take_pointer();
+      check_interrupt();
+      page_wait_for_key();
+    }
+  }
 
   // The keyboard keeps the pace (at most so many input-status answers a
   // second): its sleeps give the browser its thread back.
@@ -129,6 +156,36 @@ class PageFrontEnd final : public host::FrontEnd {
     throw host::Interrupted{};
   }
 
+  // The pointer's events to the explorer; the band and the title follow, and
+  // a region asked for goes to the page, which runs it (and so interrupts
+  // this run).
+  void take_pointer() {
+    if (!explorer_) return;
+    constexpr int kRoom = 16;
+    double buffer[4 * kRoom];
+    const int n = page_take_pointer(buffer, kRoom);
+    if (n <= 0) return;
+    for (int i = 0; i < n; ++i) {
+      const double* e = &buffer[4 * i];
+      const auto kind = static_cast<host::PointerEvent::Kind>(int(e[0]));
+      explorer_->pointer({kind, e[1], e[2], int(e[3])});
+    }
+    const host::Band b = explorer_->band().value_or(host::Band{});
+    page_band(b.x, b.y, b.width, b.height);
+    show_status();
+    if (std::optional<std::string> keys = explorer_->take_request()) {
+      page_band(0, 0, 0, 0);
+      page_explore(keys->c_str());
+    }
+  }
+
+  void show_status() {
+    std::string status = explorer_->status();
+    if (status == status_) return;
+    status_ = std::move(status);
+    page_explore_status(status_.c_str());
+  }
+
   bool take_keys(std::vector<platform::Key>& out) {
     uint8_t buffer[64];
     bool any = false;
@@ -158,6 +215,10 @@ class PageFrontEnd final : public host::FrontEnd {
     page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
                  frame_.index.data(), frame_.palette.front().data(), unsigned(frame_.palette.size()));
     show_cursor(m);
+    if (explorer_) {
+      explorer_->look(m.picture_shown(), frame_.width, frame_.height);
+      show_status();
+    }
   }
 
   // Shown only in the console's own layout, rows of 9 lines from the start of
@@ -177,12 +238,14 @@ class PageFrontEnd final : public host::FrontEnd {
   double last_yield_ = 0;
   platform::Frame frame_;
   std::vector<uint32_t> rgba_;
+  std::optional<host::PictureExplorer> explorer_;
+  std::string status_;  // as last shown
 };
 
 }  // namespace
 
-std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace) {
-  return std::make_unique<PageFrontEnd>(pace);
+std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const host::PictureDescription* picture) {
+  return std::make_unique<PageFrontEnd>(pace, picture);
 }
 
 }  // namespace web

@@ -4,6 +4,9 @@
 // buttons. A URL can carry a run:
 //   ?program=mandelbrot-explorer&keys=...&clock=HH:MM:SS.hh&pace=N
 // keys in the key-script syntax of --keys, clock and pace as --clock and --pace.
+// An explorer's picture is explored with the pointer: each region asked for is
+// a run of its own keys and a history entry of its own, so the browser's Back
+// and Forward move through the exploration.
 "use strict";
 
 const PROGRAMS = {
@@ -50,7 +53,11 @@ let frame = null;              // the frame last shown
 let image = null;
 let running = null;            // the promise of the run in progress
 let sliceStart = 0;
+let pointerQueue = [];         // the pointer's events, not yet taken by the program
 let frameDue = true;           // the browser has asked for a frame since the last present
+
+// The pointer's events as the explorer takes them (host::PointerEvent::Kind).
+const POINTER = { move: 0, press: 1, release: 2, back: 3, wheel: 4, leave: 5 };
 
 // While a run is in progress, every animation frame asks for a present: the
 // program presents at its next turn, so the canvas changes at most once a
@@ -135,6 +142,49 @@ const bridge = {
     mark.style.width = `${(100 * 8) / frame.width}%`;
     mark.style.height = `${(100 * 2) / frame.height}%`;
   },
+  // Up to `room` pointer events, four doubles each, to the module's memory.
+  takePointer(address, room) {
+    const n = Math.min(room, pointerQueue.length);
+    if (n === 0) return 0;
+    const view = new Float64Array(module.HEAPU8.buffer, address, 4 * n);
+    pointerQueue.splice(0, n).forEach((event, i) => view.set(event, 4 * i));
+    return n;
+  },
+  // The band being dragged, in the frame's pixels; width 0: none.
+  band(x, y, width, height) {
+    const mark = $("band");
+    mark.hidden = width <= 0 || !frame;
+    if (mark.hidden) return;
+    mark.style.left = `${(100 * x) / frame.width}%`;
+    mark.style.top = `${(100 * y) / frame.height}%`;
+    mark.style.width = `${(100 * width) / frame.width}%`;
+    mark.style.height = `${(100 * height) / frame.height}%`;
+  },
+  exploreStatus(text) {
+    $("explore").textContent = text || "";
+  },
+  // A region asked for: its keys become a history entry and the next run.
+  explore(keys) {
+    const params = new URLSearchParams(location.search);
+    params.set("program", state.program);
+    params.set("keys", keys);
+    history.pushState({ depth: depth() + 1 }, "", `?${params}`);
+    $("keys").value = keys;
+    lastRun = { program: state.program, options: optionsFrom(params) };
+    run(lastRun.program, lastRun.options);
+  },
+  // The program has ended with its picture on the screen, still explorable:
+  // the run is over for the page, though the module keeps it until the next.
+  ended(status) {
+    if (warming) {
+      interruptRequested = true;  // nobody explores the unseen picture
+      return;
+    }
+    state.status = status;
+    state.phase = "ended";
+    state.endedEarly = true;
+    showEnded(state.program, status);
+  },
   captured() {
     if (warming) return;
     state.captured = true;
@@ -152,9 +202,9 @@ const bridge = {
   },
   waitForKey() {
     noteSlice();
-    state.phase = "waiting";
+    if (!state.endedEarly) state.phase = "waiting";
     return new Promise((resolve) => wakers.push(resolve)).then(() => {
-      state.phase = "running";
+      if (!state.endedEarly) state.phase = "running";
       sliceStart = performance.now();
     });
   },
@@ -232,14 +282,17 @@ async function warmUp() {
 
 async function runNow(program, options) {
   keys = [];
+  pointerQueue = [];
   interruptRequested = false;
   Object.assign(state, {
     phase: "running", program, status: null, captured: false, capturedAt: 0,
-    longestSliceMs: 0, messages: "", startedAt: performance.now(),
+    longestSliceMs: 0, messages: "", startedAt: performance.now(), endedEarly: false,
   });
   sliceStart = state.startedAt;
   showRunning(program, options);
-  canvas.focus();
+  bridge.band(0, 0, 0, 0);
+  bridge.exploreStatus("");
+  canvas.focus({ preventScroll: true });
 
   let status;
   try {
@@ -251,6 +304,7 @@ async function runNow(program, options) {
     status = null;
   }
   noteSlice();
+  if (state.endedEarly) return state.status;  // its end was shown when it came
   state.status = status;
   state.phase = "ended";
   showEnded(program, status);
@@ -267,7 +321,7 @@ function describe(program, options) {
 
 function showRunning(program, options) {
   $("running").textContent = `Running ${describe(program, options)}`;
-  $("summary").textContent = PROGRAMS[program] || "";
+  $("summary").textContent = known(program) ? PROGRAMS[program] : "";
   $("ended").hidden = true;
 }
 
@@ -290,14 +344,34 @@ function optionsFrom(params) {
 
 let lastRun = null;
 
+// A program the page has (not a name every object answers to, as toString).
+const known = (program) => Object.prototype.hasOwnProperty.call(PROGRAMS, program);
+
 function startFromForm() {
   const params = new URLSearchParams();
   params.set("program", $("program").value);
   if ($("keys").value) params.set("keys", $("keys").value);
   if ($("clock").value) params.set("clock", $("clock").value);
   lastRun = { program: $("program").value, options: optionsFrom(params) };
-  history.replaceState(null, "", `?${params}`);
+  history.replaceState(history.state, "", `?${params}`);
   run(lastRun.program, lastRun.options);
+}
+
+// The run a URL names, as at start-up and when Back or Forward reach an entry.
+function runFromUrl() {
+  const params = new URLSearchParams(location.search);
+  const program = params.get("program");
+  $("keys").value = params.get("keys") || "";
+  $("clock").value = params.get("clock") || "";
+  if (!program) return;
+  if (!known(program)) {
+    $("running").textContent = `There is no program ${JSON.stringify(program)} here.`;
+    $("summary").textContent = "";
+    return;
+  }
+  $("program").value = program;
+  lastRun = { program, options: optionsFrom(params) };
+  run(program, lastRun.options);
 }
 
 function keyBytes(event) {
@@ -330,7 +404,99 @@ canvas.addEventListener("keydown", (event) => {
 for (const type of ["pointermove", "pointerdown"]) {
   canvas.addEventListener(type, () => state.inputEvents++);
 }
-canvas.addEventListener("pointerdown", () => canvas.focus());
+
+// ---- Exploring with the pointer ----------------------------------------------------
+
+// How many regions this page's history holds before the one shown: Back
+// goes back through them and never off the page.
+const depth = () => (history.state && history.state.depth) || 0;
+function goBack() {
+  if (depth() > 0) history.back();
+}
+
+// The event's point in the frame's pixels.
+function framePoint(event) {
+  const box = canvas.getBoundingClientRect();
+  return [((event.clientX - box.left) * canvas.width) / box.width,
+          ((event.clientY - box.top) * canvas.height) / box.height];
+}
+
+function sendPointer(kind, event, wheel = 0) {
+  if (!running) return;
+  pointerQueue.push([kind, ...framePoint(event), wheel]);
+  wake();
+}
+
+// Touches down now; a tap of two fingers (no drag, soon lifted) goes back.
+const touches = new Map();
+let twoFingers = null;
+const kTapMs = 600, kTapMove = 10;
+
+canvas.addEventListener("pointerdown", (event) => {
+  canvas.focus({ preventScroll: true });
+  if (event.pointerType === "touch") {
+    touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+    if (touches.size === 2) {
+      sendPointer(POINTER.back, event);  // the first finger's drag is dropped
+      twoFingers = { at: performance.now(), moved: false };
+      return;
+    }
+    if (touches.size > 2) return;
+  } else if (event.button === 2) {
+    event.preventDefault();
+    goBack();
+    return;
+  } else if (event.button !== 0) {
+    return;  // the mouse's back button: the browser goes back by itself
+  }
+  canvas.setPointerCapture(event.pointerId);
+  sendPointer(POINTER.press, event);
+});
+canvas.addEventListener("pointermove", (event) => {
+  if (event.pointerType === "touch") {
+    const start = touches.get(event.pointerId);
+    if (twoFingers && start && Math.hypot(event.clientX - start.x, event.clientY - start.y) > kTapMove) {
+      twoFingers.moved = true;
+    }
+    if (touches.size !== 1 || twoFingers) return;
+  }
+  sendPointer(POINTER.move, event);
+});
+function pointerEnds(event, cancelled) {
+  if (event.pointerType === "touch") {
+    touches.delete(event.pointerId);
+    if (twoFingers) {
+      if (touches.size === 0) {
+        const tap = !twoFingers.moved && performance.now() - twoFingers.at < kTapMs;
+        twoFingers = null;
+        if (tap && !cancelled) goBack();
+      }
+      return;
+    }
+  } else if (event.button !== 0) {
+    return;
+  }
+  sendPointer(cancelled ? POINTER.back : POINTER.release, event);
+}
+canvas.addEventListener("pointerup", (event) => pointerEnds(event, false));
+canvas.addEventListener("pointercancel", (event) => pointerEnds(event, true));
+canvas.addEventListener("pointerleave", (event) => {
+  if (event.pointerType !== "touch") sendPointer(POINTER.leave, event);
+});
+canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+// A notch of the wheel zooms twice; a trackpad's stream of small turns is
+// taken as one notch at most so often.
+const kWheelMs = 250;
+let lastWheel = -Infinity;
+canvas.addEventListener("wheel", (event) => {
+  event.preventDefault();
+  if (event.deltaY === 0 || performance.now() - lastWheel < kWheelMs) return;
+  lastWheel = performance.now();
+  sendPointer(POINTER.wheel, event, event.deltaY < 0 ? 1 : -1);
+}, { passive: false });
+window.addEventListener("popstate", () => {
+  if (module) runFromUrl();
+});
 
 const buttonKeys = { "key-enter": [0x0d], "key-z": [0x7a], "key-any": [0x20] };
 for (const [id, bytes] of Object.entries(buttonKeys)) {
@@ -352,7 +518,10 @@ $("save").addEventListener("click", async () => {
 });
 
 $("pace").addEventListener("change", () => wake());
-$("start").addEventListener("click", startFromForm);
+$("choose").addEventListener("submit", (event) => {
+  event.preventDefault();
+  startFromForm();  // the Run button, or Enter in a field
+});
 $("again").addEventListener("click", () => lastRun && run(lastRun.program, lastRun.options));
 
 for (const [name, summary] of Object.entries(PROGRAMS)) {
@@ -371,19 +540,7 @@ for (const [name, summary] of Object.entries(PROGRAMS)) {
     },
   });
   await warmUp();
-  const params = new URLSearchParams(location.search);
-  const program = params.get("program");
-  if (params.has("keys")) $("keys").value = params.get("keys");
-  if (params.get("clock")) $("clock").value = params.get("clock");
   state.phase = "ready";
   $("start").disabled = false;
-  if (program) {
-    if (!(program in PROGRAMS)) {
-      $("running").textContent = `There is no program ${JSON.stringify(program)} here.`;
-      return;
-    }
-    $("program").value = program;
-    lastRun = { program, options: optionsFrom(params) };
-    run(program, lastRun.options);
-  }
+  runFromUrl();
 })();

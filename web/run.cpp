@@ -20,7 +20,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
   if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
   std::string error;
 
-  std::unique_ptr<FrontEnd> front = web::make_page_front_end(options.pace);
+  std::unique_ptr<FrontEnd> front = web::make_page_front_end(options.pace, info.picture);
   if (!front->start(error)) {
     std::fprintf(stderr, "%s: %s\n", info.name, error.c_str());
     return 2;

@@ -27,6 +27,7 @@ struct z100_window {
   Size display{640, 480};        // the frame's shape as shown
   uint32_t scale = 1;            // the window's first size as a multiple of `display`
   bool full_screen = false;
+  SDL_Rect band{0, 0, 0, 0};     // the band over the frame, in its pixels; w 0: none
 };
 
 namespace {
@@ -45,6 +46,21 @@ void draw(z100_window* w) {
     const host::window::Rect r = host::window::fit(w->display, {uint32_t(out_w), uint32_t(out_h)});
     const SDL_Rect dst{r.x, r.y, int(r.width), int(r.height)};
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
+    if (w->band.w > 0 && w->texture_width && w->texture_height) {
+      // A white line with a black one inside it: seen over any colour.
+      const auto at = [](int v, uint32_t size, int32_t origin, uint32_t length) {
+        return origin + int(int64_t(v) * length / size);
+      };
+      SDL_Rect outline{at(w->band.x, w->texture_width, r.x, r.width), at(w->band.y, w->texture_height, r.y, r.height),
+                       0, 0};
+      outline.w = at(w->band.x + w->band.w, w->texture_width, r.x, r.width) - outline.x;
+      outline.h = at(w->band.y + w->band.h, w->texture_height, r.y, r.height) - outline.y;
+      SDL_SetRenderDrawColor(w->renderer, 255, 255, 255, 255);
+      SDL_RenderDrawRect(w->renderer, &outline);
+      const SDL_Rect inner{outline.x + 1, outline.y + 1, outline.w - 2, outline.h - 2};
+      SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+      if (inner.w > 0 && inner.h > 0) SDL_RenderDrawRect(w->renderer, &inner);
+    }
   }
   SDL_RenderPresent(w->renderer);
 }
@@ -68,6 +84,30 @@ void toggle_full_screen(z100_window* w) {
   if (SDL_SetWindowFullscreen(w->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) w->full_screen = on;
 }
 
+// A point of the window (its own coordinates) in the frame's pixels.
+void frame_point(z100_window* w, int32_t wx, int32_t wy, double& x, double& y) {
+  int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
+  x = y = -1;
+  if (SDL_GetRendererOutputSize(w->renderer, &out_w, &out_h) != 0 || !w->texture_width) return;
+  SDL_GetWindowSize(w->window, &win_w, &win_h);
+  if (win_w <= 0 || win_h <= 0) return;
+  const host::window::Rect r = host::window::fit(w->display, {uint32_t(out_w), uint32_t(out_h)});
+  if (!r.width || !r.height) return;
+  const double ox = double(wx) * out_w / win_w, oy = double(wy) * out_h / win_h;  // high-DPI outputs
+  x = (ox - r.x) * w->texture_width / r.width;
+  y = (oy - r.y) * w->texture_height / r.height;
+}
+
+void add_pointer(z100_window* w, z100_window_events* out, uint32_t kind, int32_t wx, int32_t wy, int32_t wheel) {
+  z100_window_pointer p{kind, wheel, 0, 0};
+  frame_point(w, wx, wy, p.x, p.y);
+  if (kind == Z100_POINTER_MOVE && out->pointer_count && out->pointer[out->pointer_count - 1].kind == kind) {
+    out->pointer[out->pointer_count - 1] = p;
+    return;
+  }
+  if (out->pointer_count < Z100_WINDOW_MAX_POINTER) out->pointer[out->pointer_count++] = p;
+}
+
 // One event: keys and flags into `out`; `redraw` when the window needs it.
 void handle(z100_window* w, const SDL_Event& e, z100_window_events* out, bool& redraw) {
   switch (e.type) {
@@ -81,6 +121,7 @@ void handle(z100_window* w, const SDL_Event& e, z100_window_events* out, bool& r
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: redraw = true; break;
+        case SDL_WINDOWEVENT_LEAVE: add_pointer(w, out, Z100_POINTER_LEAVE, -1, -1, 0); break;
         default: break;
       }
       break;
@@ -111,6 +152,26 @@ void handle(z100_window* w, const SDL_Event& e, z100_window_events* out, bool& r
           break;
         case KeyAction::kNone: break;
       }
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      add_pointer(w, out, Z100_POINTER_MOVE, e.motion.x, e.motion.y, 0);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (e.button.button == SDL_BUTTON_LEFT)
+        add_pointer(w, out, down ? Z100_POINTER_PRESS : Z100_POINTER_RELEASE, e.button.x, e.button.y, 0);
+      else if (down && (e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_X1))
+        add_pointer(w, out, Z100_POINTER_BACK, e.button.x, e.button.y, 0);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int32_t turn = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turn = -turn;
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      if (turn) add_pointer(w, out, Z100_POINTER_WHEEL, mx, my, turn);
       break;
     }
     case SDL_TEXTINPUT:
@@ -216,11 +277,15 @@ void window_events(z100_window* w, int32_t timeout_ms, z100_window_events* out) 
   out->key_count = 0;
   out->flags = 0;
   out->screenshots = 0;
+  out->pointer_count = 0;
   bool redraw = false;
   SDL_Event e;
   // Take events while another text event's bytes would still fit; the rest
   // wait in SDL's queue for the next call.
-  const auto room = [out] { return Z100_WINDOW_MAX_KEYS - out->key_count >= SDL_TEXTINPUTEVENT_TEXT_SIZE; };
+  const auto room = [out] {
+    return Z100_WINDOW_MAX_KEYS - out->key_count >= SDL_TEXTINPUTEVENT_TEXT_SIZE &&
+           out->pointer_count < Z100_WINDOW_MAX_POINTER;
+  };
   if (timeout_ms > 0 ? SDL_WaitEventTimeout(&e, timeout_ms) : SDL_PollEvent(&e)) {
     handle(w, e, out, redraw);
     while (room() && SDL_PollEvent(&e)) handle(w, e, out, redraw);
@@ -229,6 +294,13 @@ void window_events(z100_window* w, int32_t timeout_ms, z100_window_events* out) 
 }
 
 void window_set_title(z100_window* w, const char* title) { SDL_SetWindowTitle(w->window, title); }
+
+void window_set_band(z100_window* w, int32_t x, int32_t y, uint32_t width, uint32_t height) {
+  const SDL_Rect band{x, y, int(width), int(height)};
+  if (band.x == w->band.x && band.y == w->band.y && band.w == w->band.w && band.h == w->band.h) return;
+  w->band = band;
+  draw(w);
+}
 
 void window_close(z100_window* w) {
   if (!w) return;
@@ -240,7 +312,8 @@ void window_close(z100_window* w) {
 }
 
 constexpr z100_window_api kApi = {
-    Z100_WINDOW_ABI_VERSION, window_open, window_present, window_events, window_set_title, window_close,
+    Z100_WINDOW_ABI_VERSION, window_open,     window_present, window_events,
+    window_set_title,        window_close,    window_set_band,
 };
 
 }  // namespace

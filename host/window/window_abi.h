@@ -13,7 +13,7 @@
 extern "C" {
 #endif
 
-#define Z100_WINDOW_ABI_VERSION 1u
+#define Z100_WINDOW_ABI_VERSION 2u
 #define Z100_WINDOW_ENTRY "z100_window_entry"
 
 typedef struct z100_window z100_window;
@@ -35,11 +35,33 @@ enum {
   Z100_WINDOW_KEY_PRESSED = 1u << 2, /* a key went down (not a modifier, F12 or Alt+Enter) */
 };
 #define Z100_WINDOW_MAX_KEYS 64u
+
+/* The pointer over the frame, in the frame's pixels (fractions kept; outside
+ * the frame below 0 or at its size and beyond). Only the left button presses
+ * and releases; the right button and the back button go back. Moves in a row
+ * are reported as the last of them. */
+enum {
+  Z100_POINTER_MOVE = 1,
+  Z100_POINTER_PRESS,   /* the left button went down */
+  Z100_POINTER_RELEASE, /* ... and up */
+  Z100_POINTER_BACK,    /* the right or the back button went down */
+  Z100_POINTER_WHEEL,   /* wheel > 0: turned away from the user */
+  Z100_POINTER_LEAVE,   /* the pointer left the window */
+};
+#define Z100_WINDOW_MAX_POINTER 32u
+typedef struct {
+  uint32_t kind;
+  int32_t wheel;
+  double x, y;
+} z100_window_pointer;
+
 typedef struct {
   uint8_t keys[Z100_WINDOW_MAX_KEYS];
   uint32_t key_count;
   uint32_t flags;
   uint32_t screenshots; /* F12 presses */
+  z100_window_pointer pointer[Z100_WINDOW_MAX_POINTER];
+  uint32_t pointer_count;
 } z100_window_events;
 
 typedef struct {
@@ -56,6 +78,10 @@ typedef struct {
   void (*events)(z100_window* w, int32_t timeout_ms, z100_window_events* out);
   void (*set_title)(z100_window* w, const char* title);
   void (*close)(z100_window* w);
+  /* Outlines a band over the frame shown, in the frame's pixels: top-left
+   * (x, y), width x height; width 0 takes it away. Drawn over the window only,
+   * never into a frame. */
+  void (*set_band)(z100_window* w, int32_t x, int32_t y, uint32_t width, uint32_t height);
 } z100_window_api;
 
 typedef const z100_window_api* (*z100_window_entry_fn)(void);

@@ -149,6 +149,29 @@ TEST(Capture, PngHasTheFrameSizeAndThePixelAspect) {
   EXPECT_EQ(png[phys + 12], 0);
 }
 
+TEST(Capture, ACommentGoesInATextChunkNamedCommentAndNoneIsWrittenWithout) {
+  const platform::Frame frame = noisy_frame(8, 2, 8);
+  Folder dir;
+  const std::string comment = "mandelbrot-explorer --keys='x-0.75\\r0.1\\r0.01\\rx'";
+  std::string error;
+  ASSERT_TRUE(host::write_png(frame, dir.file("c.png"), error, comment)) << error;
+  ASSERT_TRUE(host::write_png(frame, dir.file("n.png"), error)) << error;
+  const std::string png = slurp(dir.file("c.png"));
+  const std::size_t text = png.find("tEXt");
+  ASSERT_NE(text, std::string::npos);
+  const std::string body = std::string("Comment") + '\0' + comment;
+  EXPECT_EQ(be32(png, text - 4), body.size());
+  EXPECT_EQ(png.substr(text + 4, body.size()), body);
+  EXPECT_LT(text, png.find("IDAT"));  // read before the picture
+  EXPECT_EQ(slurp(dir.file("n.png")).find("tEXt"), std::string::npos);
+  // The picture is the same either way.
+  unsigned w1, h1, w2, h2;
+  std::vector<uint8_t> with, without;
+  ASSERT_TRUE(decode(dir.file("c.png"), w1, h1, with));
+  ASSERT_TRUE(decode(dir.file("n.png"), w2, h2, without));
+  EXPECT_EQ(with, without);
+}
+
 TEST(Capture, DumpIsThePlanesInSegmentOrder) {
   platform::Video video;
   video.reset();

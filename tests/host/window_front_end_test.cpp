@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/explore.h"
 #include "host/window.h"
 #include "platform/machine.h"
 
@@ -30,6 +32,7 @@ struct FakeWindow {
   int looks = 0;
   bool starved = false;  // looked at events when the test had queued none
   bool closed = false;
+  std::vector<host::Band> bands;  // every set_band
 };
 FakeWindow* g_fake = nullptr;
 
@@ -65,6 +68,9 @@ const z100_window_api kFake = {
     },
     [](z100_window*, const char* title) { g_fake->titles.push_back(title); },
     [](z100_window*) { g_fake->closed = true; },
+    [](z100_window*, int32_t x, int32_t y, uint32_t w, uint32_t h) {
+      g_fake->bands.push_back({x, y, int(w), int(h)});
+    },
 };
 
 z100_window_events keys(std::initializer_list<uint8_t> bytes, uint32_t flags = 0, uint32_t screenshots = 0) {
@@ -215,6 +221,75 @@ TEST_F(WindowFrontEnd, AWindowClosedAsTheProgramEndsIsNotWaitedOn) {
   front->finished(m, 0);
   EXPECT_EQ(fake_.looks, 1);
   EXPECT_FALSE(fake_.starved);
+}
+
+// An explorer's picture in the power-up frame, 640 x 216: the band's
+// corner and width are its region.
+const host::PictureDescription kPicture = {
+    .frame_width = 640,
+    .frame_height = 216,
+    .side_top = 0,
+    .side_columns = 640,
+    .side_lines = 216,
+    .region = [](host::PlaneRegion& out) {
+      out = {-2, -1.25, 2.9};
+      return true;
+    },
+    .point = [](const host::PlaneRegion&, int x, int y, double& a, double& b) { a = x, b = y; },
+    .band = [](const host::PlaneRegion&, int x, int y, int width, int) {
+      return host::PlaneRegion{double(x), double(y), double(width)};
+    },
+    .answerable = [](const host::PlaneRegion&) { return true; },
+    .answer = [](double v) { return std::to_string(int(v)); },
+    .keys = [](const host::PlaneRegion& r) {
+      return "x" + std::to_string(int(r.ACORNER)) + "\\r" + std::to_string(int(r.BCORNER)) + "\\r" +
+             std::to_string(int(r.SIDE)) + "\\rx";
+    },
+};
+
+z100_window_events pointer(std::initializer_list<z100_window_pointer> events) {
+  z100_window_events e{};
+  for (const z100_window_pointer& p : events) e.pointer[e.pointer_count++] = p;
+  return e;
+}
+
+TEST_F(WindowFrontEnd, ADragOverAnExplorersPictureRunsItAgainWithTheBandsAnswers) {
+  auto front = start({"prog", false, 0, "", &kPicture});
+  platform::Machine m({}, front.get(), front.get());
+  std::vector<platform::ScriptItem> asked;
+  std::string title_at_rerun;
+  m.run([&] {
+    m.video.mark_drawn();  // a picture is on show
+    front->turn(m);
+    fake_.events.push_back(pointer({{Z100_POINTER_PRESS, 0, 100.5, 20.5}, {Z100_POINTER_MOVE, 0, 260, 60}}));
+    fake_.events.push_back(pointer({{Z100_POINTER_RELEASE, 0, 260, 60}}));
+    std::vector<platform::Key> got;
+    try {
+      front->wait(got);
+      ADD_FAILURE() << "the drag did not end the run";
+    } catch (const host::Rerun& again) {
+      asked = again.keys;
+      if (!fake_.titles.empty()) title_at_rerun = fake_.titles.back();
+    }
+    return 0;
+  });
+  std::vector<platform::ScriptItem> expected;
+  std::string error;
+  ASSERT_TRUE(platform::parse_key_script("x100\\r20\\r160\\rx", expected, error));
+  ASSERT_EQ(asked.size(), expected.size());
+  for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].byte, expected[i].byte);
+  // The band outlined while dragged (160 x 54, the frame's shape), then taken away.
+  ASSERT_GE(fake_.bands.size(), 2u);
+  EXPECT_EQ(fake_.bands[0], (host::Band{100, 20, 160, 54}));
+  EXPECT_EQ(fake_.bands.back(), host::Band{});
+  // The title said the region and the point under the pointer, then the
+  // program's name alone for the new run.
+  ASSERT_GE(fake_.titles.size(), 2u);
+  EXPECT_EQ(fake_.titles[0], "prog  ACORNER -2  BCORNER -1  SIDE 2");
+  EXPECT_NE(std::find(fake_.titles.begin(), fake_.titles.end(),
+                      "prog  ACORNER -2  BCORNER -1  SIDE 2  a = 260.0000  b = 60.0000"),
+            fake_.titles.end());
+  EXPECT_EQ(title_at_rerun, "prog");
 }
 
 class Screenshots : public WindowFrontEnd {

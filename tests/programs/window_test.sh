@@ -103,14 +103,47 @@ expect_end() {
 }
 
 title() { xdotool getwindowname "$wid" 2>/dev/null; }
+# The title without an explorer's region and point, which follow it.
+program_title() { local t; t=$(title); echo "${t%%  ACORNER *}"; }
 
 wait_for_title() {
   local i
   for i in $(seq 100); do
-    [ "$(title)" = "$1" ] && return 0
+    [ "$(program_title)" = "$1" ] && return 0
     sleep 0.1
   done
   fail "title \"$(title)\", expected \"$1\""
+}
+
+# The region the title reports, as "ACORNER BCORNER SIDE" ("" if none).
+title_region() {
+  title | sed -n 's/.*  ACORNER \([^ ]*\)  BCORNER \([^ ]*\)  SIDE \([^ ]*\).*/\1 \2 \3/p'
+}
+
+# Waits up to 10 s for the title to report a region other than $1; sets region.
+wait_for_new_region() {
+  local i
+  for i in $(seq 100); do
+    region=$(title_region)
+    [ -n "$region" ] && [ "$region" != "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "title \"$(title)\": no region other than \"$1\""
+}
+
+# A left drag in the window from (X1, Y1) to (X2, Y2), window pixels.
+drag() {
+  xdotool mousemove --window "$wid" "$1" "$2" mousedown 1 \
+    mousemove --window "$wid" $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )) \
+    mousemove --window "$wid" "$3" "$4" mouseup 1 || fail "xdotool drag"
+}
+
+# The picture PROGRAM draws for the region "A B S", headless, as FILE.png.
+headless_picture() {
+  local a b s
+  read -r a b s <<<"$2"
+  "$bin/$1" --display=none --keys "x$a\\r$b\\r$s\\rx" --screenshot "$3" </dev/null >/dev/null ||
+    fail "$1 headless for $2"
 }
 
 # Pixels that differ between two images ("" if they cannot be compared).
@@ -253,6 +286,74 @@ keys ctrl+c
 expect_end 130
 [ "$(differ shot.png "$work/ref/mandelbrot-explorer.png")" = 0 ] ||
   fail "the capture taken before Ctrl-C is not the whole picture"
+
+# Exploring with the pointer. A drag over the explorer's finished picture:
+# the program runs again for the band, and its new picture is the headless
+# one of the answers the title reports; F12's Comment is a command line that
+# draws it again; the right button goes back to the picture before.
+default_region="-2 -1.25 2.9"
+mkdir -p "$work/explore-shots"
+for prog in mandelbrot-explorer mandelbrot-direct; do
+  start "explore-$prog" "$prog" --display=window --scale 1 --capture-dir "$work/explore-shots/$prog"
+  mkdir -p "$work/explore-shots/$prog"
+  keys "${answers[@]}"
+  short=${prog#mandelbrot-}
+  wait_for_picture "$work/ref/$short-640x480.png"
+  for i in $(seq 100); do [ "$(title_region)" = "$default_region" ] && break; sleep 0.1; done
+  [ "$(title_region)" = "$default_region" ] || fail "title \"$(title)\" does not report the default region"
+  # The point under the pointer, to the digits of a pixel's step (0.0045).
+  xdotool mousemove --window "$wid" 320 240 || fail "xdotool"
+  for i in $(seq 50); do [[ "$(title)" == *"  a = "*"  b = "* ]] && break; sleep 0.1; done
+  [[ "$(title)" =~ \ \ a\ =\ -?[0-9]+\.[0-9]{4}\ \ b\ =\ -?[0-9]+\.[0-9]{4}$ ]] ||
+    fail "title \"$(title)\" does not show the point under the pointer"
+  drag 400 150 480 200
+  wait_for_new_region "$default_region"
+  zoomed=$region
+  headless_picture "$prog" "$zoomed" "$work/$case_name/zoomed.png"
+  convert "$work/$case_name/zoomed.png" -sample '640x480!' "$work/$case_name/zoomed-640x480.png"
+  wait_for_picture "$work/$case_name/zoomed-640x480.png"
+  [ "$(differ "$work/$case_name/zoomed.png" "$work/ref/$prog.png")" = 0 ] && fail "the band drew the same picture"
+  keys F12
+  shot="$work/explore-shots/$prog/z100-0001.png"
+  for i in $(seq 50); do [ -s "$shot" ] && [[ "$(title)" == *" - saved "* ]] && break; sleep 0.1; done
+  comment=$(identify -format '%c' "$shot") || fail "no screenshot $shot"
+  [[ "$comment" == "$prog --keys="* ]] || fail "F12's Comment: \"$comment\""
+  eval "set -- $comment"
+  [ "$1" = "$prog" ] || fail "F12's Comment names $1"
+  "$bin/$1" "${@:2}" --display=none --screenshot "$work/$case_name/again.png" </dev/null >/dev/null ||
+    fail "F12's Comment did not run: $comment"
+  [ "$(differ "$work/$case_name/again.png" "$shot")" = 0 ] || fail "F12's Comment draws another picture"
+  [ "$(differ "$shot" "$work/$case_name/zoomed.png")" = 0 ] || fail "F12 saved another picture"
+  xdotool click 3 || fail "xdotool click 3"
+  wait_for_picture "$work/ref/$short-640x480.png"
+  for i in $(seq 100); do [ "$(title_region)" = "$default_region" ] && break; sleep 0.1; done
+  [ "$(title_region)" = "$default_region" ] || fail "back: title \"$(title)\""
+  # A click without a drag: half the side, about the point.
+  xdotool mousemove --window "$wid" 320 240 click 1 || fail "xdotool click 1"
+  wait_for_new_region "$default_region"
+  [ "${region##* }" = 1.45 ] || fail "a click zoomed to \"$region\""
+  headless_picture "$prog" "$region" "$work/$case_name/click.png"
+  convert "$work/$case_name/click.png" -sample '640x480!' "$work/$case_name/click-640x480.png"
+  wait_for_picture "$work/$case_name/click-640x480.png"
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+done
+
+# While the picture is still being drawn (paced): the drag ends the run and
+# the band's region is drawn in its place.
+start explore-drawing mandelbrot-explorer --display=window --scale 1 --pace 50000
+keys "${answers[@]}"
+for i in $(seq 100); do [ "$(title_region)" = "$default_region" ] && break; sleep 0.1; done
+[ "$(title_region)" = "$default_region" ] || fail "title \"$(title)\" does not report the default region"
+drag 100 100 300 200
+wait_for_new_region "$default_region"
+headless_picture mandelbrot-explorer "$region" "$work/$case_name/zoomed.png"
+convert "$work/$case_name/zoomed.png" -sample '640x480!' "$work/$case_name/zoomed-640x480.png"
+wait_for_picture "$work/$case_name/zoomed-640x480.png"
+keys a b
+wait_for_title "mandelbrot-explorer ended (status 0)"
+keys space
+expect_end 0
 
 # auto, typed at a terminal on a desktop: the window (the terminal is a pty
 # of script's; the window is found by its title).

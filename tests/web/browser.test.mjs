@@ -477,3 +477,164 @@ test("the default explorer picture: its time against the native run, the longest
   if (process.env.Z100_PAGE_SCREENSHOT) await page.screenshot({ path: process.env.Z100_PAGE_SCREENSHOT, fullPage: true });
   await page.context().close();
 });
+
+// ---- Exploring with the pointer -------------------------------------------------------
+
+const urlKeys = (page) => page.evaluate(() => new URLSearchParams(location.search).get("keys"));
+
+// Waits for a run started after `since` (a state's startedAt) to show its picture.
+async function nextPicture(page, since) {
+  return waitFor(page, (t) => window.z100.startedAt > t && window.z100.captured &&
+                              (window.z100.phase === "waiting" || window.z100.phase === "ended"), since);
+}
+
+// The canvas point at fractions (fx, fy) of its box.
+async function at(page, fx, fy) {
+  const box = await page.locator("#screen").boundingBox();
+  return { x: box.x + box.width * fx, y: box.y + box.height * fy };
+}
+
+test("a drag over an explorer's picture draws the band's region: the native picture of the URL's keys; Back, Forward and the right button move through them", async () => {
+  const start = "x\\r\\r\\rx";
+  for (const program of ["mandelbrot-explorer", "mandelbrot-direct"]) {
+    const first = runNative(program, { keys: start });
+    const page = await openPage(`?program=${program}&keys=${encodeURIComponent(start)}`);
+    let s = await waitFor(page, pictureShown);
+    assertSamePixels(await canvasImage(page), first.image, `${program}: the first picture`);
+    await page.waitForFunction(() => /^ACORNER -2  BCORNER -1\.25  SIDE 2\.9/.test(
+      document.getElementById("explore").textContent));
+    const from = await at(page, 0.55, 0.3), to = await at(page, 0.7, 0.45);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, { steps: 4 });
+    assert.equal(await page.isVisible("#band"), true, `${program}: the band is outlined while dragged`);
+    await page.mouse.move(to.x, to.y, { steps: 4 });
+    await page.mouse.up();
+    s = await nextPicture(page, s.startedAt);
+    const zoomedKeys = await urlKeys(page);
+    assert.notEqual(zoomedKeys, start);
+    assert.match(zoomedKeys, /^x[-0-9.e]+\\r[-0-9.e]+\\r[0-9.e]+\\rx$/);
+    const zoomed = runNative(program, { keys: zoomedKeys });
+    assertSamePixels(await canvasImage(page), zoomed.image, `${program}: the band's region`);
+    assert.equal(await page.isVisible("#band"), false);
+
+    await page.goBack();
+    s = await nextPicture(page, s.startedAt);
+    assert.equal(await urlKeys(page), start);
+    assertSamePixels(await canvasImage(page), first.image, `${program}: Back`);
+    await page.goForward();
+    s = await nextPicture(page, s.startedAt);
+    assertSamePixels(await canvasImage(page), zoomed.image, `${program}: Forward`);
+    const middle = await at(page, 0.5, 0.5);
+    await page.mouse.click(middle.x, middle.y, { button: "right" });
+    s = await nextPicture(page, s.startedAt);
+    assert.equal(await urlKeys(page), start);
+    assertSamePixels(await canvasImage(page), first.image, `${program}: the right button`);
+    // Nothing before the first region: the right button stays on the page.
+    await page.mouse.click(middle.x, middle.y, { button: "right" });
+    await page.waitForTimeout(300);
+    assert.equal(await urlKeys(page), start);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+});
+
+test("on a phone: no sideways scrolling, the touch buttons answer the dialogue, a touch drag zooms and two fingers tapped go back", async () => {
+  const context = await browser.newContext({ viewport: { width: 375, height: 667 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e));
+  await page.goto(base + "?program=mandelbrot-explorer");
+  await waitFor(page, () => window.z100.phase === "waiting");
+  const widths = () => page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);
+  let [width, viewport] = await widths();
+  assert.ok(width <= viewport, `the page is ${width} px wide in a ${viewport} px viewport`);
+  for (const id of ["key-any", "key-enter", "key-enter", "key-enter", "key-any"]) await page.tap(`#${id}`);
+  let s = await waitFor(page, pictureShown);
+  assertSamePixels(await canvasImage(page), runNative("mandelbrot-explorer", { keys: " \\r\\r\\r " }).image,
+                   "answered with the touch buttons");
+  const first = await urlKeys(page);
+
+  const cdp = await context.newCDPSession(page);
+  const from = await at(page, 0.3, 0.3), to = await at(page, 0.5, 0.5);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [from] });
+  for (let i = 1; i <= 5; i++) {
+    const p = { x: from.x + ((to.x - from.x) * i) / 5, y: from.y + ((to.y - from.y) * i) / 5 };
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [p] });
+  }
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  s = await nextPicture(page, s.startedAt);
+  const zoomedKeys = await urlKeys(page);
+  assert.notEqual(zoomedKeys, first);
+  assertSamePixels(await canvasImage(page), runNative("mandelbrot-explorer", { keys: zoomedKeys }).image,
+                   "a touch drag's region");
+  [width, viewport] = await widths();
+  assert.ok(width <= viewport, `after the zoom the page is ${width} px wide in a ${viewport} px viewport`);
+
+  // Two fingers tapped: back to the picture before.
+  const a = await at(page, 0.4, 0.5), b = await at(page, 0.6, 0.5);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [a, b] });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  s = await nextPicture(page, s.startedAt);
+  assert.equal(await urlKeys(page), first);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test("at 1280 x 800 the controls are in view before, during and after a run", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  const inView = async (moment) => {
+    for (const id of ["program", "keys", "start", "key-enter", "key-z", "key-any", "save", "screen"]) {
+      const box = await page.locator(`#${id}`).boundingBox();
+      assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= 1280 && box.y + box.height <= 800,
+                `${moment}: #${id} at ${JSON.stringify(box)}`);
+    }
+  };
+  await page.goto(base + "?program=mandelbrot-direct&pace=100000");
+  await page.waitForFunction(() => window.z100.phase === "waiting");
+  await inView("before");
+  await typeKeys(page, "x\r\r\rx");
+  await page.waitForFunction(() => window.z100.phase === "running");
+  await inView("during");
+  await page.waitForFunction(() => window.z100.phase === "ended", undefined, { timeout: 60000 });
+  await inView("after");
+  const box = await page.locator("#again").boundingBox();
+  assert.ok(box && box.y + box.height <= 800, `Run again at ${JSON.stringify(box)}`);
+  await context.close();
+});
+
+test("a program the page does not have, a JavaScript built-in's name included, is named and nothing runs", async () => {
+  for (const name of ["toString", "__proto__", "constructor", "hasOwnProperty", "mandelbrot"]) {
+    const page = await openPage(`?program=${encodeURIComponent(name)}`);
+    await page.waitForTimeout(200);
+    assert.equal(await page.textContent("#running"), `There is no program "${name}" here.`);
+    const s = await pageState(page);
+    assert.equal(s.phase, "ready", name);
+    assert.equal(s.program, null, name);
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+});
+
+test("the page loads with no console error and no failed request, and Enter in the Keys field runs", async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
+  page.on("pageerror", (e) => problems.push(String(e)));
+  page.on("requestfailed", (r) => problems.push(`${r.url()} failed`));
+  page.on("response", (r) => r.status() >= 400 && problems.push(`${r.url()}: ${r.status()}`));
+  await page.goto(base);
+  await page.waitForFunction(() => window.z100.phase === "ready");
+  await page.waitForTimeout(500);
+  assert.deepEqual(problems, []);
+  await page.selectOption("#program", "mandelbrot-direct");
+  await page.fill("#keys", "x\\r\\r2.5\\rx");
+  await page.press("#keys", "Enter");
+  await waitFor(page, pictureShown);
+  assertSamePixels(await canvasImage(page), runNative("mandelbrot-direct", { keys: "x\\r\\r2.5\\rx" }).image,
+                   "run by Enter");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
