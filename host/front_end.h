@@ -53,7 +53,7 @@ struct WindowSettings {
 // No live display: console bytes go raw to standard output; keys come from
 // standard input as redirected input (not echoed).
 std::unique_ptr<FrontEnd> make_none_front_end();
-// The user's terminal: H19 console text translated to ANSI, pictures shown as
+// The user's terminal: the console's screen drawn as ANSI text, pictures shown as
 // terminal graphics (`graphics`: chosen from the terminal, forced, or kNone for
 // text only), keyboard in raw mode, typed keys; the terminal restored on every
 // way out and while the program is stopped.

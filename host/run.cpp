@@ -25,6 +25,7 @@ class CapturingScreen final : public platform::Screen {
       : front_(front), options_(options), program_(program) {}
 
   void console_output(std::string_view bytes) override { front_.console_output(bytes); }
+  void console_changed(const platform::Machine& m) override { front_.console_changed(m); }
   void turn(const platform::Machine& m) override { front_.turn(m); }
   void finished(const platform::Machine& m, int status) override { front_.finished(m, status); }
 

@@ -1,30 +1,25 @@
 // SPDX-License-Identifier: MIT
-// The `terminal` front end: the console's text translated to ANSI on the
-// user's terminal, the screen's pictures shown as terminal graphics, typed
-// keys read in raw mode, and the terminal given back as it was found on every
-// way out (normal end, Ctrl-C, SIGTERM, SIGHUP, a crash signal, exit()) and
-// while the program is stopped (SIGTSTP), to be taken again on SIGCONT.
+// The `terminal` front end: the console's screen drawn on the user's
+// terminal, the screen's pictures shown as terminal graphics, typed keys read
+// in raw mode, and the terminal given back as it was found on every way out
+// (normal end, Ctrl-C, SIGTERM, SIGHUP, a crash signal, exit()) and while the
+// program is stopped (SIGTSTP), to be taken again on SIGCONT.
 //
 // The main screen is used, not the alternate one: the programs clear the
 // screen themselves, and what they leave (the direct build's final picture,
 // the cursor on line 25) stays in view after they end, as it did on the machine.
 //
-// Text and pictures. While the console shows only text, its bytes are
-// translated as they come (H19Ansi): a character costs a byte, a line feed
-// scrolls. Once a program has written video memory since the console last
-// cleared the screen, the screen holds a picture: the terminal then shows the
-// whole frame (graphics and console text as the planes hold them) as one image
-// through the terminal-graphics module, repainted at the front end's turns
-// while it changes and once more before a key wait and at the end. Console
-// text is then in the frame and is not translated; only the bell passes. When
-// the console clears the screen, the terminal is back to text.
-//
-// Redrawing the text screen whole (after a picture, after a stop) is done from
-// the console's own cells, colours, cursor and modes; the translator only
-// follows the console's cursor, so the two never need to agree on more than
-// that. That keeps the translator (and its tests against the console) as it
-// is, rather than folding it onto the console: the full redraw needs nothing
-// the console does not already keep.
+// Text and pictures. While the console shows only text, the terminal shows
+// the console's cells: after each piece of console output, what the console
+// reports changed is drawn from its cells (AnsiConsole), so a character costs
+// a few bytes and a line feed scrolls. Once a program has written video memory
+// since the console last cleared the screen, the screen holds a picture: the
+// terminal then shows the whole frame (graphics and console text as the planes
+// hold them) as one image through the terminal-graphics module, repainted at
+// the front end's turns while it changes and once more before a key wait and
+// at the end. Console text is then in the frame; only the bell passes. When
+// the console clears the screen, the terminal is back to text, drawn whole
+// from the cells, as after a stop or a resize.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -40,7 +35,7 @@
 #include <iterator>
 
 #include "host/front_end.h"
-#include "host/h19_ansi.h"
+#include "host/ansi_console.h"
 #include "host/io.h"
 #include "host/key_decoder.h"
 #include "host/module.h"
@@ -92,7 +87,7 @@ void write_raw(std::string_view bytes) {
 // sequence and afterwards starts a fresh line for the shell's prompt.
 void restore_terminal(bool interrupted) {
   if (interrupted) write_raw(std::string_view(&kCancel, 1));
-  write_raw(H19Ansi::kRestore);
+  write_raw(AnsiConsole::kRestore);
   if (interrupted) write_raw("\r\n");
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
 }
@@ -158,10 +153,6 @@ extern "C" void at_exit_restore() {
   }
 }
 
-// Console colour (bit 0 blue, bit 1 red, bit 2 green) to ANSI colour number
-// (bit 0 red, bit 1 green, bit 2 blue).
-constexpr int ansi_colour(unsigned c) { return int(((c >> 1) & 1) | (((c >> 2) & 1) << 1) | ((c & 1) << 2)); }
-
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
 void move_cursor(std::string& out, int row, int column) {
@@ -170,23 +161,6 @@ void move_cursor(std::string& out, int row, int column) {
   out += ';';
   append_number(out, column);
   out += 'H';
-}
-
-// The attributes that show console colours fg on bg: the terminal's own
-// defaults for the console's power-up 7 on 0, else the colours themselves.
-void set_colours(std::string& out, unsigned fg, unsigned bg) {
-  out += "\x1b[0m";
-  if (fg == 7 && bg == 0) return;
-  out += "\x1b[";
-  append_number(out, 30 + ansi_colour(fg));
-  out += ';';
-  append_number(out, 40 + ansi_colour(bg));
-  out += 'm';
-}
-
-bool same_frame(const platform::Frame& a, const platform::Frame& b) {
-  return a.width == b.width && a.height == b.height && a.aspect_x == b.aspect_x && a.aspect_y == b.aspect_y &&
-         a.palette == b.palette && a.index == b.index;
 }
 
 class TerminalFrontEnd final : public FrontEnd {
@@ -244,7 +218,7 @@ class TerminalFrontEnd final : public FrontEnd {
     started_ = true;
     read_size();
     out_.clear();
-    ansi_.start(rows_, columns_, out_);
+    text_.start(rows_, columns_, out_);
     write_out();
     return true;
   }
@@ -283,18 +257,24 @@ class TerminalFrontEnd final : public FrontEnd {
 
   bool output_failed() const override { return write_failed_; }
 
-  void console_output(std::string_view bytes) override {
-    check_signals();
+  // The console's bytes are drawn from what they changed, below.
+  void console_output(std::string_view) override {}
+
+  void console_changed(const platform::Machine& m) override {
+    machine_ = &m;
+    // A screen drawn anew just now already shows these changes.
+    const bool redrawn = check_signals();
     out_.clear();
-    ansi_.translate(bytes, out_);
-    if (picture_) {
-      // The text is in the frame; the bell still sounds.
-      const std::size_t bells = std::size_t(std::count(out_.begin(), out_.end(), '\a'));
-      out_.assign(bells, '\a');
+    if (picture_ || redrawn) {
+      // The text is in the frame (or on the screen); the bell still sounds.
+      out_.append(std::size_t(m.console.changes().bells), '\a');
+      write_out();
+      // A clear or reset ends the picture.
+      if (picture_ && !m.picture_shown()) show(m, false);
+      return;
     }
+    text_.update(m.console, m.console.changes(), out_);
     write_out();
-    // A clear or reset ends the picture.
-    if (picture_ && machine_ && !machine_->picture_shown()) show(*machine_, false);
   }
 
   // A turn at a platform call: follows a resize or a continue, and shows the
@@ -354,37 +334,34 @@ class TerminalFrontEnd final : public FrontEnd {
   void read_size() {
     winsize ws{};
     const bool known = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0;
-    rows_ = known ? ws.ws_row : H19Ansi::kRows;
-    columns_ = known ? ws.ws_col : H19Ansi::kColumns;
+    rows_ = known ? ws.ws_row : AnsiConsole::kRows;
+    columns_ = known ? ws.ws_col : AnsiConsole::kColumns;
     cell_width_ = known && ws.ws_xpixel ? ws.ws_xpixel / ws.ws_col : 0;
     cell_height_ = known && ws.ws_ypixel ? ws.ws_ypixel / ws.ws_row : 0;
   }
 
-  void check_signals() {
-    if (!started_) return;
+  // True when the screen was drawn anew.
+  bool check_signals() {
+    if (!started_) return false;
     if (g_continued) {
       // Continued after a stop: the terminal was given back (or, after a
       // SIGSTOP, may have been reset by the shell); take it again whole.
       g_continued = 0;
-      if (!set_raw_modes()) return;
+      if (!set_raw_modes()) return false;
       g_continued = 0;  // the stop that taking it may have caused is over too
       g_active = 1;
       g_resized = 0;
       read_size();
       redraw();
-      return;
+      return true;
     }
     if (g_resized) {
       g_resized = 0;
       read_size();
-      if (picture_) {
-        redraw();
-      } else {
-        out_.clear();
-        ansi_.resize(rows_, columns_, out_);
-        write_out();
-      }
+      redraw();
+      return true;
     }
+    return false;
   }
 
   // The whole screen again, as the console holds it.
@@ -464,7 +441,7 @@ class TerminalFrontEnd final : public FrontEnd {
     const Clock::time_point begin = Clock::now();
     last_check_ = begin;
     platform::render_frame(m, frame_);
-    if (!force && same_frame(frame_, shown_)) return;
+    if (!force && frame_ == shown_) return;
     if (frame_.width == 0 || frame_.height == 0) return;
     // All the columns, and every row but the last, which stays for the
     // shell's prompt below a final picture.
@@ -512,50 +489,14 @@ class TerminalFrontEnd final : public FrontEnd {
     interval_ = std::max<Clock::duration>(std::chrono::milliseconds(100), 4 * cost);
   }
 
-  // The text screen from the console's cells, colours, cursor and modes. On
-  // a terminal of fewer rows than the console, the rows that end at the
-  // cursor's, as the translation shows them.
+  // The text screen anew from the console's cells, cursor and modes.
   void draw_text() {
     out_.clear();
-    out_ += "\x1b[0m\x1b[?7l\x1b[r\x1b[H\x1b[2J";
     if (mode_.pixels == Z100_TERMGFX_KITTY && renderer_) out_ += "\x1b_Ga=d\x1b\\";
-    if (machine_) {
-      const platform::Console& con = machine_->console;
-      const int shown_rows = con.line25() ? platform::Console::kRows : platform::Console::kRows - 1;
-      const int cursor_row = std::min(con.row(), rows_);
-      const int first = con.row() - cursor_row + 1;  // the console row on the terminal's first
-      const int columns = std::min(columns_, int(platform::Console::kColumns));
-      for (int t = 1; t <= rows_; ++t) {
-        const int r = first + t - 1;
-        if (r > shown_rows) break;
-        // A blank shows its background only: the same whatever its foreground.
-        const auto colours_of = [&](int c) {
-          const uint8_t cc = con.colours(r, c);
-          return con.cell(r, c) == ' ' ? uint8_t((cc & 0x70) | 7) : cc;
-        };
-        // Trailing blanks in the terminal's defaults are what the clear left.
-        int last = columns;
-        while (last > 0 && con.cell(r, last) == ' ' && colours_of(last) == 0x07) --last;
-        if (last == 0) continue;
-        move_cursor(out_, t, 1);
-        int colours = -1;
-        for (int c = 1; c <= last; ++c) {
-          const uint8_t cc = colours_of(c);
-          if (cc != colours) {
-            set_colours(out_, cc & 7u, (cc >> 4) & 7u);
-            colours = cc;
-          }
-          out_ += con.cell(r, c);
-        }
-      }
-      // The console's current attributes and cursor mode.
-      set_colours(out_, con.foreground(), con.background());
-      if (con.reverse()) out_ += "\x1b[7m";
-      out_ += con.cursor_shown() ? "\x1b[?25h" : "\x1b[?25l";
-    } else {
-      out_ += "\x1b[?25h";
-    }
-    ansi_.resize(rows_, columns_, out_);  // the scroll region, the cursor where the console's is
+    if (machine_)
+      text_.redraw(machine_->console, rows_, columns_, out_);
+    else
+      text_.start(rows_, columns_, out_);  // nothing written yet: the console is at power-up
     write_out();
   }
 
@@ -594,11 +535,11 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   const TermGraphics graphics_;
-  H19Ansi ansi_;
+  AnsiConsole text_;
   KeyDecoder decoder_;
   std::string keys_;
   std::string out_;
-  int rows_ = H19Ansi::kRows, columns_ = H19Ansi::kColumns;
+  int rows_ = AnsiConsole::kRows, columns_ = AnsiConsole::kColumns;
   unsigned cell_width_ = 0, cell_height_ = 0;
   bool started_ = false;
   bool ended_ = false;

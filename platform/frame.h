@@ -34,6 +34,13 @@ struct Frame {
   std::vector<Rgb> palette;
 
   const Rgb& rgb(std::size_t pixel) const { return palette[index[pixel]]; }
+
+  // The same picture: size, pixel shape, colours and every pixel (the small
+  // parts compared first).
+  bool operator==(const Frame& o) const {
+    return width == o.width && height == o.height && aspect_x == o.aspect_x && aspect_y == o.aspect_y &&
+           palette == o.palette && index == o.index;
+  }
 };
 
 // Sizes a frame to width x height pixels of index 0, with the pixel shape a

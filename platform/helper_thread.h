@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Helper threads (the keyboard's timer, the workers that count ahead) leave
-// the process's signals to the main thread: a terminal's Ctrl-C, a resize or
-// a hang-up reaches the thread that runs the program and its front end.
+// Helper threads (the workers that count ahead) leave the process's signals to
+// the main thread: a terminal's Ctrl-C, a resize or a hang-up reaches the
+// thread that runs the program and its front end.
 #pragma once
 #include <signal.h>
 

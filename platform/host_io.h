@@ -40,6 +40,9 @@ class Screen {
   virtual ~Screen() = default;
   // Bytes the program sent to the console, in order, exactly as sent.
   virtual void console_output(std::string_view bytes) = 0;
+  // The console has acted on those bytes: what changed on its screen is in
+  // the machine's console.changes(), which are forgotten after this call.
+  virtual void console_changed(const Machine&) {}
   // A turn for a live display at a platform call; the machine's state is
   // readable. Implementations present at most about 60 frames a second.
   virtual void turn(const Machine&) {}

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <system_error>
+#include <limits>
 #include <thread>
-
-#include "platform/helper_thread.h"
 
 namespace platform {
 
@@ -78,62 +76,14 @@ void Keyboard::reset(std::vector<ScriptItem> script, KeySource* host) {
   host_ = host;
   host_ended_ = host == nullptr;
   taken_ = true;
-  look_.store(1, std::memory_order_relaxed);
+  countdown_ = 1;
   last_ask_ = {};
   answered_ = 0;
   slice_start_ = {};
 }
 
-Keyboard::~Keyboard() {
-  if (!timer_.joinable()) return;
-  {
-    std::lock_guard lock(timer_mutex_);
-    timer_stop_ = true;
-  }
-  timer_wake_.notify_one();
-  timer_.join();
-}
-
-// The poller arms the timer when it stops looking; the timer waits a little
-// under a millisecond, then flags a look. Nobody polling: nobody arms it, and
-// it sleeps until the next arming or the end.
-void Keyboard::tick() {
-  std::unique_lock lock(timer_mutex_);
-  for (;;) {
-    timer_wake_.wait(lock, [this] { return timer_armed_ || timer_stop_; });
-    if (timer_stop_) return;
-    timer_armed_ = false;
-    if (timer_wake_.wait_for(lock, std::chrono::microseconds(900), [this] { return timer_stop_; })) return;
-    look_.store(1, std::memory_order_relaxed);
-  }
-}
-
-void Keyboard::look_after_a_while() {
-  if (slice_answers_ || no_timer_) return;  // paced: every answer takes its turn anyway
-  if (!timer_.joinable()) {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // A build without threads: the clock decides.
-    no_timer_ = true;
-    return;
-#endif
-    try {
-      const HelperSignalMask mask;
-      timer_ = std::thread([this] { tick(); });
-    } catch (const std::system_error&) {
-      no_timer_ = true;  // no thread to be had: the clock decides at every call
-      return;
-    }
-  }
-  look_.store(0, std::memory_order_relaxed);
-  {
-    std::lock_guard lock(timer_mutex_);
-    timer_armed_ = true;
-  }
-  timer_wake_.notify_one();
-}
-
 void Keyboard::set_pace(uint32_t per_second) {
-  look_.store(1, std::memory_order_relaxed);
+  countdown_ = 1;
   answered_ = 0;
   slice_start_ = {};
   if (per_second == 0) {
@@ -191,6 +141,7 @@ bool Keyboard::ask_host() {
 }
 
 bool Keyboard::ready_slow() {
+  countdown_ = 1;  // look at the next call too, unless found otherwise below
   if (slice_answers_) pace_answer();
   if (!script_.empty()) {
     ScriptItem& head = script_.front();
@@ -200,25 +151,21 @@ bool Keyboard::ready_slow() {
   }
   settle_line_feed();
   if (!keys_.empty()) return true;
+  // Paced, every answer takes its turn and looks; unpaced, the next look is
+  // kPollsBetweenLooks calls on.
+  const uint32_t later = slice_answers_ ? 1 : kPollsBetweenLooks;
   if (host_ended_) {
-    // Nothing will come: every later call answers "no key" at once (until a
+    // Nothing will come: later calls answer "no key" without a look (until a
     // reset or a read). A paced keyboard keeps answering one call at a time.
-    if (!slice_answers_) look_.store(0, std::memory_order_relaxed);
+    if (!slice_answers_) countdown_ = std::numeric_limits<uint32_t>::max();
     return false;
   }
-  // Unpaced, the timer has said it is time (or a key was just taken); paced,
-  // or with no timer, the clock says so. With no timer and no pace the clock
-  // is asked only every kPollsPerClock calls (a clock read can cost far more
-  // than a call, in a browser most of all).
-  if (no_timer_ && !slice_answers_ && !taken_ && polls_left_ > 0) {
-    --polls_left_;
+  if (!taken_ && std::chrono::steady_clock::now() - last_ask_ < kLookPeriod) {
+    countdown_ = later;
     return false;
   }
-  polls_left_ = kPollsPerClock;
-  if ((slice_answers_ || no_timer_) && !taken_ && std::chrono::steady_clock::now() - last_ask_ < std::chrono::milliseconds(1))
-    return false;
   if (ask_host()) return true;
-  if (!host_ended_) look_after_a_while();
+  countdown_ = later;
   return false;
 }
 
@@ -231,7 +178,7 @@ Key Keyboard::read() {
       return {head.byte, true};
     }
   }
-  look_.store(1, std::memory_order_relaxed);  // after a read, status looks again at once
+  countdown_ = 1;  // after a read, status looks again at once
   while (keys_.empty() && !host_ended_) {
     front_end_turn();
     scratch_.clear();
@@ -246,6 +193,5 @@ Key Keyboard::read() {
   taken_ = true;
   return k;
 }
-
 
 }  // namespace platform

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The one keyboard queue: the key script first, then the host's input.
 #pragma once
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/host_io.h"
@@ -33,18 +29,24 @@ class Keyboard {
   Keyboard() = default;
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
-  ~Keyboard();
 
   void reset(std::vector<ScriptItem> script, KeySource* host);
 
   // Input status: is a key waiting? Consumes nothing (but a pause's count).
-  // Costs a nanosecond: while nothing is queued the answer is "no key" until
-  // a timer flags, about a millisecond later, that the host is to be asked
-  // again; after a key was taken the host is asked at once.
+  // Costs a nanosecond: while nothing is queued the answer is "no key" for
+  // kPollsBetweenLooks calls, then the clock is read, and the host is asked
+  // again once kLookPeriod has passed since it was last asked; after a key was
+  // taken the host is asked at once.
   bool ready() {
-    if (!look_.load(std::memory_order_relaxed)) [[likely]] return false;
+    if (--countdown_ != 0) [[likely]] return false;
     return ready_slow();
   }
+  // The programs poll every few nanoseconds to some microseconds; this many
+  // polls take well under a tenth of the look period even at the slowest of
+  // them, so a typed key is seen within about a millisecond, while the clock
+  // (a costly call in a page) is read once in this many polls.
+  static constexpr uint32_t kPollsBetweenLooks = 256;
+  static constexpr std::chrono::microseconds kLookPeriod{900};
   // At most this many answers of ready() a second (0: no limit), sleeping in
   // between; the front end has its turn at least every 10 ms of the sleep.
   void set_pace(uint32_t per_second);
@@ -72,8 +74,6 @@ class Keyboard {
   void front_end_turn() {
     if (on_ask_) on_ask_(on_ask_context_);
   }
-  void look_after_a_while();  // look_ again in about a millisecond
-  void tick();                // the timer's thread
   bool ask_host();  // non-blocking; true if a key arrived
   void take_host_keys();  // scratch_ into keys_
   void settle_line_feed();  // drops the LF of a CR LF once it is queued
@@ -86,17 +86,9 @@ class Keyboard {
   bool drop_lf_ = false;
   void (*on_ask_)(void*) = nullptr;
   void* on_ask_context_ = nullptr;
-  // 0: ready() answers "no key" without a look. Set again by the timer, a
-  // thread of its own started at the first wait for the host's keys; it
-  // sleeps while nobody polls.
-  std::atomic<uint32_t> look_{1};
-  std::thread timer_;
-  std::mutex timer_mutex_;
-  std::condition_variable timer_wake_;
-  bool timer_armed_ = false, timer_stop_ = false;
-  bool no_timer_ = false;  // its thread could not be started
-  static constexpr uint32_t kPollsPerClock = 64;
-  uint32_t polls_left_ = 0;  // with no timer: calls answered before the clock is asked again
+  // ready() answers "no key" without a look until this counts down to 0; 1:
+  // the next call looks (something is queued, or every call takes its turn).
+  uint32_t countdown_ = 1;
   std::chrono::steady_clock::time_point last_ask_{};
   // Pacing: answers allowed per slice of time, the slice, and this slice's account.
   uint32_t slice_answers_ = 0;  // 0: no pacing

@@ -16,13 +16,9 @@ const PROGRAMS = {
   "gfx-example": "the graphics library's example card: every drawing entry",
 };
 
-// Extended keys reach the program as 0 and a scan code, as the console gives them.
-const SCAN_CODES = {
-  ArrowUp: 0x48, ArrowDown: 0x50, ArrowLeft: 0x4b, ArrowRight: 0x4d,
-  Home: 0x47, End: 0x4f, Insert: 0x52, Delete: 0x53, PageUp: 0x49, PageDown: 0x51,
-  F1: 0x3b, F2: 0x3c, F3: 0x3d, F4: 0x3e, F5: 0x3f, F6: 0x40, F7: 0x41, F8: 0x42,
-  F9: 0x43, F10: 0x44, F11: 0x85, F12: 0x86,
-};
+// Extended keys reach the program as 0 and a scan code, as the console gives
+// them: the codes by key name, from the module once it is loaded (web/keys.cpp).
+let scanCodes = {};
 const CONTROL_KEYS = { Enter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b };
 
 const $ = (id) => document.getElementById(id);
@@ -382,7 +378,7 @@ function keyBytes(event) {
   }
   if (event.altKey || event.metaKey) return null;
   if (event.key in CONTROL_KEYS) return [CONTROL_KEYS[event.key]];
-  if (event.key in SCAN_CODES) return [0, SCAN_CODES[event.key]];
+  if (event.key in scanCodes) return [0, scanCodes[event.key]];
   if (event.key.length === 1 && event.key.charCodeAt(0) >= 0x20 && event.key.charCodeAt(0) < 0x7f) {
     return [event.key.charCodeAt(0)];
   }
@@ -539,6 +535,7 @@ for (const [name, summary] of Object.entries(PROGRAMS)) {
       console.warn(text);
     },
   });
+  scanCodes = JSON.parse(module.ccall("web_scan_codes", "string", [], []));
   await warmUp();
   state.phase = "ready";
   $("start").disabled = false;

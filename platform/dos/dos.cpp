@@ -32,7 +32,11 @@ void dos_exit(uint8_t status) { throw ProgramExit{status}; }
 void console_out(std::string_view bytes) {
   Machine& m = machine();
   for (const char c : bytes) m.console.write(uint8_t(c));
-  if (m.screen()) m.screen()->console_output(bytes);
+  if (m.screen()) {
+    m.screen()->console_output(bytes);
+    m.screen()->console_changed(m);
+  }
+  m.console.forget_changes();
 }
 
 }  // namespace platform

@@ -8,8 +8,6 @@ namespace platform {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-
 // The three planes and the console colour bit each one holds.
 constexpr Plane kPlanes[] = {kBlue, kRed, kGreen};
 constexpr uint8_t colour_bit(Plane p) { return uint8_t(1u << p); }  // blue 1, red 2, green 4
@@ -22,16 +20,19 @@ constexpr std::size_t cell_offset(int row, int column) {
   return std::size_t(row - 1) * kRowStride + std::size_t(column - 1);
 }
 
-// The number a digit '0'..'7' names, or -1.
-constexpr int colour_digit(uint8_t byte) { return (byte >= '0' && byte <= '7') ? byte - '0' : -1; }
-
 // CRT controller R6: displayed character rows.
 constexpr std::size_t kR6 = 6;
 constexpr uint8_t kRows24 = 0x18, kRows25 = 0x19;
 
 }  // namespace
 
-void Console::reset() { power_up(); }
+static_assert(ConsoleChanges::kRows == Console::kRows && ConsoleChanges::kColumns == Console::kColumns);
+
+void Console::reset() {
+  parser_.reset();
+  power_up();
+  changes_ = {};
+}
 
 void Console::power_up() {
   fg_ = 7;
@@ -40,37 +41,104 @@ void Console::power_up() {
   cursor_shown_ = true;
   line25_ = false;
   saved_row_ = saved_column_ = 1;
-  seq_len_ = 0;
   crtc_.reset();  // console rows and timing, display start 0
   clear_screen();
 }
 
-void Console::write(uint8_t byte) {
-  if (seq_len_ > 0) {
-    escape(byte);
-    return;
+// The cursor's place and modes before and after, compared, make the reports
+// of them; the cells report themselves where they are drawn or erased.
+void Console::act(const ConsoleOp& op) {
+  const int row = row_, column = column_;
+  const bool shown = cursor_shown_, line25 = line25_;
+  act_on_screen(op);
+  if (row_ != row || column_ != column) changes_.cursor_moved = true;
+  if (cursor_shown_ != shown) changes_.cursor_mode = true;
+  if (line25_ != line25) {
+    changes_.line25 = true;
+    changes_.changed_row(kRows);  // shown or hidden whole
   }
-  switch (byte) {
-    case kEsc:
-      seq_[0] = byte;
-      seq_len_ = 1;
+}
+
+void Console::act_on_screen(const ConsoleOp& op) {
+  switch (op.kind) {
+    case ConsoleOp::kPrint:
+      put_glyph(op.a);
       return;
-    case '\r':
+    case ConsoleOp::kCarriageReturn:
       column_ = 1;
       return;
-    case '\n':
+    case ConsoleOp::kLineFeed:
       line_feed();
       return;
-    case '\b':
+    case ConsoleOp::kBackspace:
       if (column_ > 1) --column_;
       return;
-    case '\t':
+    case ConsoleOp::kTab:
       // Tab stops at columns 1, 9, 17, ...; the last one is column 80 itself.
       column_ = std::min(((column_ - 1) / 8 + 1) * 8 + 1, kColumns);
       return;
-    default:
-      // BEL and the other control characters leave the screen alone.
-      if (byte >= 0x20 && byte <= 0x7E) put_glyph(byte);
+    case ConsoleOp::kBell:
+      // Leaves the screen alone; a front end may sound it.
+      ++changes_.bells;
+      return;
+    case ConsoleOp::kClear:  // clear screen, cursor home
+      if (before_clear_) before_clear_();
+      clear_screen();
+      return;
+    case ConsoleOp::kReset:  // back to power-up
+      if (before_clear_) before_clear_();
+      power_up();
+      return;
+    case ConsoleOp::kHome:
+      row_ = column_ = 1;
+      return;
+    // Vertical motion never enters or leaves line 25: from there only ESC Y,
+    // ESC H, ESC k, ESC E or ESC z take the cursor away.
+    case ConsoleOp::kUp:
+      if (row_ > 1 && row_ <= kScrollRows) --row_;
+      return;
+    case ConsoleOp::kDown:
+      if (row_ < kScrollRows) ++row_;
+      return;
+    case ConsoleOp::kRight:
+      if (column_ < kColumns) ++column_;
+      return;
+    case ConsoleOp::kLeft:
+      if (column_ > 1) --column_;
+      return;
+    case ConsoleOp::kEraseScreen:
+      erase_to_end_of_screen();
+      return;
+    case ConsoleOp::kEraseLine:
+      clear_cells(row_, column_, kColumns);
+      return;
+    case ConsoleOp::kSave:
+      saved_row_ = row_;
+      saved_column_ = column_;
+      return;
+    case ConsoleOp::kRestore:
+      // A position saved on line 25 comes back as line 24 once line 25 is off.
+      row_ = std::min(saved_row_, last_row());
+      column_ = saved_column_;
+      return;
+    case ConsoleOp::kReverseOn:
+      reverse_ = true;
+      return;
+    case ConsoleOp::kReverseOff:
+      reverse_ = false;
+      return;
+    case ConsoleOp::kModeOn:
+    case ConsoleOp::kModeOff:
+      set_mode(op.a, op.kind == ConsoleOp::kModeOn);
+      return;
+    case ConsoleOp::kAddress:
+      address(op.a, op.b);
+      return;
+    case ConsoleOp::kForeground:
+      fg_ = op.a;
+      return;
+    case ConsoleOp::kBackground:
+      bg_ = op.a;
       return;
   }
 }
@@ -95,6 +163,7 @@ void Console::draw_cell(int row, int column, uint8_t ch) {
   }
   text_[row - 1][column - 1] = char(ch);
   colours_[row - 1][column - 1] = uint8_t(fg | bg << 4);
+  changes_.changed(row, column, column);
 }
 
 void Console::clear_cells(int row, int from_column, int to_column) {
@@ -108,6 +177,7 @@ void Console::clear_cells(int row, int from_column, int to_column) {
   }
   std::fill(&text_[row - 1][from_column - 1], &text_[row - 1][to_column - 1] + 1, ' ');
   std::fill(&colours_[row - 1][from_column - 1], &colours_[row - 1][to_column - 1] + 1, blank_colours());
+  changes_.changed(row, from_column, to_column);
 }
 
 // Whole character rows: all 16 lines of each 2048-byte group, shown or not.
@@ -119,6 +189,7 @@ void Console::clear_rows(int from_row, int to_row) {
   for (int r = from_row; r <= to_row; ++r) {
     text_[r - 1].fill(' ');
     colours_[r - 1].fill(blank_colours());
+    changes_.changed_row(r);
   }
 }
 
@@ -129,6 +200,7 @@ void Console::clear_screen() {
   for (auto& line : colours_) line.fill(blank_colours());
   row_ = column_ = 1;
   video_.cleared();
+  changes_.clear();
 }
 
 void Console::line_feed() {
@@ -146,117 +218,8 @@ void Console::scroll_up() {
   for (const Plane p : kPlanes) video_.move(p, 0, kRowStride, moved);
   std::copy(&text_[1], &text_[kScrollRows], &text_[0]);
   std::copy(&colours_[1], &colours_[kScrollRows], &colours_[0]);
+  changes_.scroll();
   clear_rows(kScrollRows, kScrollRows);
-}
-
-// One byte of an escape sequence; seq_[0] is ESC.
-void Console::escape(uint8_t byte) {
-  if (seq_len_ == 1) {
-    switch (byte) {
-      case 'Y':  // line, column
-      case 'm':  // foreground, background
-      case 'x':  // mode
-      case 'y':
-        seq_[1] = byte;
-        seq_len_ = 2;
-        return;
-      default:
-        seq_len_ = 0;
-        command(byte);
-        return;
-    }
-  }
-  const uint8_t cmd = seq_[1];
-  switch (cmd) {
-    case 'x':
-    case 'y':
-      seq_len_ = 0;
-      set_mode(byte, cmd == 'x');
-      return;
-    case 'Y':
-      if (seq_len_ == 2) {
-        seq_[2] = byte;
-        seq_len_ = 3;
-        return;
-      }
-      seq_len_ = 0;
-      address(seq_[2], byte);
-      return;
-    case 'm': {
-      // Each colour takes effect as its digit arrives; anything but '0'..'7'
-      // ends the sequence there (the byte is consumed) with that colour kept.
-      const int colour = colour_digit(byte);
-      if (colour < 0) {
-        seq_len_ = 0;
-        return;
-      }
-      if (seq_len_ == 2) {
-        fg_ = uint8_t(colour);
-        seq_len_ = 3;
-        return;
-      }
-      bg_ = uint8_t(colour);
-      seq_len_ = 0;
-      return;
-    }
-    default:
-      seq_len_ = 0;
-      return;
-  }
-}
-
-// A sequence of ESC and one command byte. Unknown commands are swallowed.
-void Console::command(uint8_t byte) {
-  switch (byte) {
-    case 'E':  // clear screen, cursor home
-      if (before_clear_) before_clear_();
-      clear_screen();
-      return;
-    case 'z':  // back to power-up
-      if (before_clear_) before_clear_();
-      power_up();
-      return;
-    case 'H':
-      row_ = column_ = 1;
-      return;
-    // Vertical motion never enters or leaves line 25: from there only ESC Y,
-    // ESC H, ESC k, ESC E or ESC z take the cursor away.
-    case 'A':
-      if (row_ > 1 && row_ <= kScrollRows) --row_;
-      return;
-    case 'B':
-      if (row_ < kScrollRows) ++row_;
-      return;
-    case 'C':
-      if (column_ < kColumns) ++column_;
-      return;
-    case 'D':
-      if (column_ > 1) --column_;
-      return;
-    case 'J':
-      erase_to_end_of_screen();
-      return;
-    case 'K':
-      clear_cells(row_, column_, kColumns);
-      return;
-    case 'j':
-      saved_row_ = row_;
-      saved_column_ = column_;
-      return;
-    case 'k':
-      // A position saved on line 25 comes back as line 24 once line 25 is off.
-      row_ = std::min(saved_row_, last_row());
-      column_ = saved_column_;
-      return;
-    case 'p':
-      reverse_ = true;
-      return;
-    case 'q':
-      reverse_ = false;
-      return;
-    default:
-      return;
-  }
 }
 
 // ESC Y: each byte is its number + 31 (20h is line or column 1). A coordinate

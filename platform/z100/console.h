@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The H19-style text console of the Z-100: it draws its characters into the
-// video planes and acts on the H19 escape sequences.
+// The H19-style text console of the Z-100, in three parts: the parser turns
+// the bytes a program writes into operations (console_parser.h); the console
+// acts on them, keeping its state (cursor, modes, colours) and its 80 x 25
+// cells and drawing the characters into the video planes; and it reports what
+// changed on its screen (console_changes.h) for a front end that draws the
+// cells elsewhere, as a terminal does.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <functional>
 
+#include "platform/z100/console_changes.h"
+#include "platform/z100/console_parser.h"
 #include "platform/z100/crtc.h"
 #include "platform/z100/video.h"
 
@@ -20,11 +26,21 @@ class Console {
   Console(Video& video, Crtc& crtc) : video_(video), crtc_(crtc) { reset(); }
 
   // Power-up state: colours 7 on 0, cursor home and shown, line 25 off,
-  // the controller back to its console values.
+  // the controller back to its console values; no changes to report.
   void reset();
 
   // One byte from standard output.
-  void write(uint8_t byte);
+  void write(uint8_t byte) {
+    ConsoleOp op;
+    if (parser_.feed(byte, op)) act(op);
+  }
+  // Acts on one operation.
+  void act(const ConsoleOp& op);
+
+  // What changed on the screen since the changes were last forgotten (the
+  // DOS console output forgets them once the front end has had them).
+  const ConsoleChanges& changes() const { return changes_; }
+  void forget_changes() { changes_ = {}; }
 
   // Called just before the console clears or resets the screen.
   void set_before_clear(std::function<void()> hook) { before_clear_ = std::move(hook); }
@@ -46,6 +62,7 @@ class Console {
   static constexpr int kScrollRows = 24;  // LF scrolls rows 1-24; row 25 stays put
 
   void power_up();
+  void act_on_screen(const ConsoleOp& op);
   void put_glyph(uint8_t ch);
   void draw_cell(int row, int column, uint8_t ch);
   void clear_cells(int row, int from_column, int to_column);
@@ -53,8 +70,6 @@ class Console {
   void clear_screen();
   void line_feed();
   void scroll_up();
-  void escape(uint8_t byte);
-  void command(uint8_t byte);
   void address(uint8_t line_byte, uint8_t column_byte);
   void set_mode(uint8_t digit, bool on);
   void erase_to_end_of_screen();
@@ -72,10 +87,8 @@ class Console {
   bool cursor_shown_ = true;
   bool reverse_ = false;
   uint8_t fg_ = 7, bg_ = 0;
-  // Escape parser: seq_len_ 0 is idle; otherwise seq_[0..seq_len_) holds the
-  // bytes of the sequence seen so far (ESC, the command, its arguments).
-  uint8_t seq_[4] = {};
-  int seq_len_ = 0;
+  ConsoleParser parser_;
+  ConsoleChanges changes_;
 };
 
 // The console's glyphs: 8 rows of 8 pixels per printable character 20h..7Eh,

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/explore.h"
-#include "host/window.h"
+#include "host/window_front_end.h"
 #include "platform/machine.h"
 
 namespace {

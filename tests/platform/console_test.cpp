@@ -396,6 +396,86 @@ TEST_P(BeforeClear, SeesTheOldScreen) {
 INSTANTIATE_TEST_SUITE_P(Console, BeforeClear, ::testing::Values("\x1b" "E", "\x1bz"));
 
 // ---------------------------------------------------------------------------
+// Bytes in, reports of what changed out.
+
+// The changes as one line: "clear", "scroll N", the spans of the rows
+// ("ROWS:FIRST-LAST", rows with the same span together), "cursor", "mode",
+// "line25", "bells N".
+std::string describe(const ConsoleChanges& ch) {
+  std::string s;
+  const auto add = [&s](const std::string& word) { s += (s.empty() ? "" : " ") + word; };
+  if (ch.cleared) add("clear");
+  if (ch.scrolled) add("scroll " + std::to_string(ch.scrolled));
+  for (int r = 1; r <= Console::kRows; ++r) {
+    const ConsoleChanges::Span span = ch.rows[std::size_t(r - 1)];
+    if (span.empty()) continue;
+    int last = r;
+    while (last < Console::kRows && ch.rows[std::size_t(last)] == span) ++last;
+    add((last == r ? std::to_string(r) : std::to_string(r) + "-" + std::to_string(last)) + ":" +
+        std::to_string(span.first) + "-" + std::to_string(span.last));
+    r = last;
+  }
+  if (ch.cursor_moved) add("cursor");
+  if (ch.cursor_mode) add("mode");
+  if (ch.line25) add("line25");
+  if (ch.bells) add("bells " + std::to_string(ch.bells));
+  return s;
+}
+
+struct ChangesCase {
+  const char* name;
+  std::string before;  // written, and its changes forgotten
+  std::string bytes;
+  const char* changes;
+};
+void PrintTo(const ChangesCase& c, std::ostream* os) { *os << c.name; }
+
+class Changes : public ConsoleTest, public ::testing::WithParamInterface<ChangesCase> {};
+
+TEST_P(Changes, Reported) {
+  push(GetParam().before);
+  con.forget_changes();
+  push(GetParam().bytes);
+  EXPECT_EQ(describe(con.changes()), GetParam().changes) << GetParam().name;
+  EXPECT_EQ(con.changes().any(), *GetParam().changes != 0) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, Changes,
+    ::testing::Values(
+        ChangesCase{"text: its cells, the cursor", "", "abc", "1:1-3 cursor"},
+        ChangesCase{"cells merged per row", at(3, 10), "xy" + at(3, 2) + "z" + at(5, 1) + "w", "3:2-11 5:1-1 cursor"},
+        ChangesCase{"column 80 written again", at(1, 80), "abc", "1:80-80"},
+        ChangesCase{"motions move the cursor only", "", "\x1bY%*\x1b" "A\x1b" "C\r\t\b\n", "cursor"},
+        ChangesCase{"a motion that cannot move is none", "", "\x1b" "A\x1b" "D\b\x1bH", ""},
+        ChangesCase{"colours and reverse change no cell", "", "\x1bm12\x1bp\x1bq", ""},
+        ChangesCase{"bells", "", "\a\a", "bells 2"},
+        ChangesCase{"other controls and unknown sequences: nothing", "", "\x01\x7f\x80\x1bQ\x1bx3", ""},
+        ChangesCase{"ESC K: the rest of the line", "abcdef" + at(1, 3), "\x1bK", "1:3-80"},
+        ChangesCase{"ESC J: the rest of the line and the rows to 24", at(10, 2), "\x1bJ", "10:2-80 11-24:1-80"},
+        ChangesCase{"ESC E: every cell", "abc", "\x1b" "E", "clear 1-25:1-80 cursor"},
+        ChangesCase{"ESC E drops the cells before it", "", "abc\x1b" "E", "clear 1-25:1-80 cursor"},
+        ChangesCase{"ESC z: every cell and the modes", "\x1bx1\x1bx5abc", "\x1bz", "clear 1-25:1-80 cursor mode line25"},
+        ChangesCase{"line feed on 24: the cells before move up with their row", at(24, 1), "ab\nc",
+                    "scroll 1 23:1-2 24:1-80 cursor"},
+        ChangesCase{"a scroll after a clear", "", "ab\x1b" "E" + at(24, 1) + "\n", "clear scroll 1 1-25:1-80 cursor"},
+        ChangesCase{"row 1 goes with the scroll", at(24, 1), at(1, 1) + "x" + at(24, 1) + "\n", "scroll 1 24:1-80 cursor"},
+        ChangesCase{"scrolls count to 24", at(24, 1), std::string(30, '\n'), "scroll 24 1-24:1-80"},
+        ChangesCase{"line feed on 25 scrolls nothing", "\x1bx1" + at(25, 1), "\n", ""},
+        ChangesCase{"line 25 on: row 25 shown", "", "\x1bx1", "25:1-80 line25"},
+        ChangesCase{"line 25 off: hidden, the cursor off it", "\x1bx1" + at(25, 4), "\x1by1", "25:1-80 cursor line25"},
+        ChangesCase{"line 25 on again while on: nothing", "\x1bx1", "\x1bx1", ""},
+        ChangesCase{"mode 5: the cursor hidden", "", "\x1bx5", "mode"}),
+    [](const ::testing::TestParamInfo<ChangesCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(ConsoleTest, ResetLeavesNothingToReport) {
+  push("\x1bx1abc\a");
+  ASSERT_TRUE(con.changes().any());
+  con.reset();
+  EXPECT_FALSE(con.changes().any());
+}
+
+// ---------------------------------------------------------------------------
 // The glyphs.
 
 TEST(Glyphs, PrintablesAreDistinctAndDrawn) {

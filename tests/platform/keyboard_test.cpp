@@ -151,6 +151,31 @@ TEST(Keyboard, AKeyTypedWhileNothingCameIsSeenSoon) {
   EXPECT_EQ(kb.read().byte, 'k');
 }
 
+TEST(Keyboard, AfterAKeyIsTakenTheNextStatusAsksAtOnce) {
+  // Status finds nothing, a read waits for a key, and another key is typed
+  // meanwhile: the next status sees it at once, not after a count of "no key"
+  // answers.
+  class TypedAhead : public platform::KeySource {
+   public:
+    bool poll(std::vector<Key>& out) override {
+      if (waited) out.push_back({'b', true});
+      return true;
+    }
+    bool wait(std::vector<Key>& out) override {
+      waited = true;
+      out.push_back({'a', true});
+      return true;
+    }
+    bool waited = false;
+  } host;
+  platform::Keyboard kb;
+  kb.reset({}, &host);
+  EXPECT_FALSE(kb.ready());
+  EXPECT_EQ(kb.read().byte, 'a');
+  EXPECT_TRUE(kb.ready());
+  EXPECT_EQ(kb.read().byte, 'b');
+}
+
 TEST(Machine, APacedKeyboardSleepsBetweenAnswersAndGivesTheScreenItsTurns) {
   // 10 answers a second: the first at once, each later one a tenth of a
   // second after the one before, slept through (little processor time) in

@@ -8,6 +8,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos/dos.h"
+#include "platform/frame.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "tests/platform/adapters.h"
@@ -221,6 +222,34 @@ TEST(Monitor, AMachineKeepingNoLogsStillReachesEveryDevice) {
   EXPECT_EQ(m.shown(), Display::kCga);
   EXPECT_TRUE(m.port_log.empty());
   EXPECT_TRUE(m.bios_log.empty());
+}
+
+// What the front ends compare to know whether to show a frame again: any
+// part that differs, however small, makes it another frame.
+TEST(Frame, EqualOnlyWhenEveryPartIs) {
+  platform::Frame base;
+  platform::shape_frame(base, 640, 225);
+  base.palette.assign(platform::kPalette.begin(), platform::kPalette.end());
+  base.index[1234] = 5;
+  const struct {
+    const char* what;
+    std::function<void(platform::Frame&)> change;
+  } cases[] = {
+      {"one pixel", [](platform::Frame& f) { f.index[640 * 224 + 639] = 1; }},
+      {"the width, the same pixels", [](platform::Frame& f) { f.width = 320; }},
+      {"the height", [](platform::Frame& f) { f.height = 450; }},
+      {"the pixel shape across", [](platform::Frame& f) { ++f.aspect_x; }},
+      {"the pixel shape down", [](platform::Frame& f) { ++f.aspect_y; }},
+      {"one colour", [](platform::Frame& f) { f.palette[7][1] = 0; }},
+      {"a colour more", [](platform::Frame& f) { f.palette.push_back({1, 2, 3}); }},
+  };
+  platform::Frame same = base;
+  EXPECT_TRUE(same == base);
+  for (const auto& c : cases) {
+    platform::Frame other = base;
+    c.change(other);
+    EXPECT_FALSE(other == base) << c.what;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // the window shows it. Its raw bytes go to standard output only when that is
 // redirected (a file or a pipe keeps what a headless run would have written);
 // a terminal there gets nothing, as the window is the screen.
-#include "host/window.h"
+#include "host/window_front_end.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -55,11 +55,6 @@ constexpr int32_t kWaitMs = 1000;
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
-}
-
-bool same(const platform::Frame& a, const platform::Frame& b) {
-  return a.width == b.width && a.height == b.height && a.aspect_x == b.aspect_x && a.aspect_y == b.aspect_y &&
-         a.palette == b.palette && a.index == b.index;
 }
 
 class WindowFrontEnd final : public FrontEnd {
@@ -161,7 +156,7 @@ class WindowFrontEnd final : public FrontEnd {
       explorer_->look(machine_->picture_shown(), next_.width, next_.height);
       set_title();
     }
-    if (shown_once_ && same(next_, shown_)) return;
+    if (shown_once_ && next_ == shown_) return;
     std::swap(next_, shown_);
     shown_once_ = true;
     std::vector<uint8_t>& rgb = palette_rgb_;
