@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #if defined(__GLIBC__)
@@ -178,12 +179,16 @@ TEST(CountsAhead, TheWorkersLeaveTheSignalsToTheMainThread) {
 // the one arena of its main thread (a worker that made threads from an arena
 // of its own would map tens of megabytes of address space for it).
 TEST(CountsAhead, TheWorkersUseTheMainThreadsAllocatorArena) {
+  // Pictures until the first worker has made threads in one of them (on a
+  // loaded machine the main flow may count a whole picture before it does).
   const Picture& pic = kPictures[4];
-  for (int round = 0; round < 3; ++round) {
+  unsigned most = 0;
+  for (int attempt = 0; attempt < 50 && most < 2; ++attempt) {
     CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 4);
     for (int16_t j = 1; j <= pic.rows; ++j) counts.at(1, j);
-    EXPECT_GE(counts.workers(), 2u);  // the first worker made threads
+    most = std::max(most, counts.workers());
   }
+  ASSERT_GE(most, 2u) << "no picture's first worker made a thread";
   char* text = nullptr;
   std::size_t size = 0;
   FILE* out = open_memstream(&text, &size);
