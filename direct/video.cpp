@@ -18,9 +18,8 @@ constexpr uint8_t kConsoleState = 0x08; // the console's value: write-multiple o
 constexpr int kGroups = 24;         // character rows the writer covers
 constexpr int kLinesPerGroup = 9;   // scan lines shown per character row
 constexpr int kScanLines = kGroups * kLinesPerGroup;  // 216
-// The bytes of the planes the writer can reach: its character rows' (the rest
-// of the planes stays known to hold zeros).
-constexpr std::size_t kReach = std::size_t(kGroups) * platform::kRowStride;
+// The planes in the order the writer takes them: colour bits 2, 0 and 1.
+constexpr platform::PlaneOrder kPlaneOrder = {platform::kGreen, platform::kBlue, platform::kRed};
 
 // The scan line offsets, built by the first call; nothing else shares this storage.
 std::array<uint16_t, kScanLines> row_offset;
@@ -41,12 +40,6 @@ int16_t plot_setup(int16_t column, int16_t row, int16_t colour) {
   return plot_pixel(column, row, colour);
 }
 
-// One plane's bit of the pixel: set or cleared, the rest of the byte kept.
-inline void paint(uint16_t segment, uint16_t offset, uint8_t mask, bool set) {
-  const uint8_t old = platform::plane_read(segment, offset);
-  platform::plane_write(segment, offset, set ? uint8_t(old | mask) : uint8_t(old & ~mask));
-}
-
 int16_t plot_pixel(int16_t column, int16_t row, int16_t colour) {
   const uint16_t c = uint16_t(colour) & 0x7FFF;
   if (c > 7) return 0;
@@ -58,24 +51,10 @@ int16_t plot_pixel(int16_t column, int16_t row, int16_t colour) {
   // Row + 8 must stay inside the table: rows 208 to 215 are refused too.
   if (y + kRowBias >= kScanLines) return 0;
   const uint16_t offset = uint16_t(row_offset[y + kRowBias] + byte);
-  platform::Video& video = platform::machine().video;
-  const bool direct = video.direct(kReach);
-  if (direct || video.separate_writes()) [[likely]] {
-    // As the set-up leaves port D8h, each write lands in its own plane: the
-    // three bytes directly, all read before any is written.
-    if (!direct) video.mark_drawn(kReach);
-    uint8_t& green = video.direct_bytes(platform::kGreen)[offset];
-    uint8_t& blue = video.direct_bytes(platform::kBlue)[offset];
-    uint8_t& red = video.direct_bytes(platform::kRed)[offset];
-    const uint8_t g = green, b = blue, r = red;
-    green = (c & 4) ? uint8_t(g | mask) : uint8_t(g & ~mask);
-    blue = (c & 1) ? uint8_t(b | mask) : uint8_t(b & ~mask);
-    red = (c & 2) ? uint8_t(r | mask) : uint8_t(r & ~mask);
-    return 1;
-  }
-  paint(platform::kGreenSegment, offset, mask, c & 4);
-  paint(platform::kBlueSegment, offset, mask, c & 1);
-  paint(platform::kRedSegment, offset, mask, c & 2);
+  // The pixel's bit in each plane, set or cleared by the colour's bit, the
+  // rest of the byte kept.
+  const auto fill = [c](uint16_t bit) { return uint8_t(c & bit ? 0xFF : 0x00); };
+  platform::machine().video.paint<kPlaneOrder>(offset, mask, {fill(4), fill(1), fill(2)});
   return 1;
 }
 

@@ -29,10 +29,10 @@ void call(uint8_t function, uint8_t al) {
 
 // --- Position ----------------------------------------------------------------
 
-void step_up() { g.y = uint16_t(g.y + 1); }
-void step_down() { g.y = uint16_t(g.y - 1); }
-void step_left() { g.x = uint16_t(g.x - 1); }
-void step_right() { g.x = uint16_t(g.x + 1); }
+void step_up() { gd_state.y = uint16_t(gd_state.y + 1); }
+void step_down() { gd_state.y = uint16_t(gd_state.y - 1); }
+void step_left() { gd_state.x = uint16_t(gd_state.x - 1); }
+void step_right() { gd_state.x = uint16_t(gd_state.x + 1); }
 
 // --- Pixel writers -----------------------------------------------------------
 
@@ -42,35 +42,35 @@ inline void write_dot(uint8_t colour) {
   regs.ah = kWriteDot;
   regs.al = colour;
   regs.bh = 0;
-  regs.cx = g.x;
-  regs.dx = uint16_t(g.driver.height - 1 - g.y);
+  regs.cx = gd_state.x;
+  regs.dx = uint16_t(gd_state.driver.height - 1 - gd_state.y);
   platform::bios_video(regs);
 }
 
-void put_set() { write_dot(uint8_t(g.colour)); }
-void put_background() { write_dot(uint8_t(g.background)); }
+void put_set() { write_dot(uint8_t(gd_state.colour)); }
+void put_background() { write_dot(uint8_t(gd_state.background)); }
 void put_xor() { write_dot(kInvert); }
 
 // --- Colours, screen, pages --------------------------------------------------
 
 // The service decides what a colour number means in its mode: no range test.
-void set_color(uint16_t colour) { g.colour = colour; }
-void set_background(uint16_t colour) { g.background = colour; }
+void set_color(uint16_t colour) { gd_state.colour = colour; }
+void set_background(uint16_t colour) { gd_state.background = colour; }
 
 // Every pixel in the background colour, from the top row down and each row
 // from the right; the current point is put back afterwards. A size of 0 in
 // either direction writes nothing.
 void clear() {
-  const uint16_t x = g.x, y = g.y;
-  for (uint16_t row = g.driver.height; row-- > 0;) {
-    g.y = row;
-    for (uint16_t column = g.driver.width; column-- > 0;) {
-      g.x = column;
+  const uint16_t x = gd_state.x, y = gd_state.y;
+  for (uint16_t row = gd_state.driver.height; row-- > 0;) {
+    gd_state.y = row;
+    for (uint16_t column = gd_state.driver.width; column-- > 0;) {
+      gd_state.x = column;
       put_background();
     }
   }
-  g.x = x;
-  g.y = y;
+  gd_state.x = x;
+  gd_state.y = y;
 }
 
 void show_page() { call(kSelectPage, 0); }
@@ -90,40 +90,32 @@ constexpr gd_driver kTable = {
     .put_mode6 = nothing,
     .put_mode7 = nothing,
     .put_mode8 = nothing,
-    .width = 0,  // from the parameter block
+    .width = 0,  // installed with the parameter block's size
     .height = 0,
-    .plot = put_set,
     .set_color = set_color,
     .set_background = set_background,
     .clear = clear,
     .display_enable = nothing_colour,
-    .read_pixel = nothing,
     .show_page = show_page,
-    .select_page = nothing,
-    .differs = nothing,
     .write_mode_changed = nothing,
-    .palette = nothing,
-    .fill_left = nothing,
-    .skip_boundary = nothing,
-    .skip_interior = nothing,
-    .plane_read = nothing,
-    .plane_write = nothing,
 };
 
 // --- Initialisation and close ------------------------------------------------
 
-// Block words: drawing colour, background, width, height.
+// Block words: drawing colour, background, width, height. The table is
+// installed with the block's size once the colours have passed; refused, it
+// keeps its own (none).
 void init(uint16_t submode, const uint16_t* params) {
-  g.driver = kTable;
   const uint16_t colour = params[0], background = params[1];
-  set_color(colour);
   if (background == colour) {
-    g.status = GD_BIOS_SAME_COLORS;
+    install<kTable>();
+    set_color(colour);
+    gd_state.status = GD_BIOS_SAME_COLORS;
     return;
   }
+  install<kTable>(params[2], params[3]);
+  set_color(colour);
   set_background(background);
-  g.driver.width = params[2];
-  g.driver.height = params[3];
   platform::bios_set_mode(uint8_t(submode));
   show_page();
 }

@@ -36,41 +36,43 @@ constexpr uint8_t kMode640On = 0x1E, kMode640Off = 0x16;
 // --- Position ----------------------------------------------------------------
 
 uint16_t row_start(uint16_t y) {
-  const uint16_t r = uint16_t(g.driver.height - 1 - y);
+  const uint16_t r = uint16_t(gd_state.driver.height - 1 - y);
   return uint16_t((r >> 1) * kRowBytes + (r & 1 ? kOddRows : 0));
 }
 
 void locate2() {
-  g.offset = uint16_t(row_start(g.y) + (g.x >> 2));
-  g.mask = two_bit_mask(g.x);
+  gd_state.offset = uint16_t(row_start(gd_state.y) + (gd_state.x >> 2));
+  gd_state.mask = two_bit_mask(gd_state.x);
 }
 
 void locate1() {
-  g.offset = uint16_t(row_start(g.y) + (g.x >> 3));
-  g.mask = uint8_t(0x80u >> (g.x & 7));
+  gd_state.offset = uint16_t(row_start(gd_state.y) + (gd_state.x >> 3));
+  gd_state.mask = uint8_t(0x80u >> (gd_state.x & 7));
 }
 
 // One screen row up (y + 1): from an odd row back into the even half at the
 // same position; from an even row to the previous row's place in the odd half.
 void step_up() {
-  if (g.offset & kOddRows)
-    g.offset = uint16_t(g.offset - kOddRows);
+  if (gd_state.offset & kOddRows)
+    gd_state.offset = uint16_t(gd_state.offset - kOddRows);
   else
-    g.offset = uint16_t(g.offset - kRowBytes + kOddRows);
-  g.y = uint16_t(g.y + 1);
+    gd_state.offset = uint16_t(gd_state.offset - kRowBytes + kOddRows);
+  gd_state.y = uint16_t(gd_state.y + 1);
 }
 
 void step_down() {
-  if (g.offset & kOddRows)
-    g.offset = uint16_t(g.offset + kRowBytes - kOddRows);
+  if (gd_state.offset & kOddRows)
+    gd_state.offset = uint16_t(gd_state.offset + kRowBytes - kOddRows);
   else
-    g.offset = uint16_t(g.offset + kOddRows);
-  g.y = uint16_t(g.y - 1);
+    gd_state.offset = uint16_t(gd_state.offset + kOddRows);
+  gd_state.y = uint16_t(gd_state.y - 1);
 }
 
 // --- Screen and video --------------------------------------------------------
 
-void clear() { platform::mem_fill_words(kCgaSegment, uint16_t(g.background << 8 | g.background), kMemoryWords); }
+void clear() {
+  platform::mem_fill_words(kCgaSegment, uint16_t(gd_state.background << 8 | gd_state.background), kMemoryWords);
+}
 
 void display_enable320(uint16_t on) { platform::port_out(kModeControlPort, on ? kMode320On : kMode320Off); }
 void display_enable640(uint16_t on) { platform::port_out(kModeControlPort, on ? kMode640On : kMode640Off); }
@@ -92,22 +94,11 @@ constexpr gd_driver kTable320 = {
     .put_mode8 = nothing,
     .width = 320,
     .height = 200,
-    .plot = put_set,
     .set_color = set_color4,
     .set_background = set_background4,
     .clear = clear,
     .display_enable = display_enable320,
-    .read_pixel = nothing,
-    .show_page = nothing,
-    .select_page = nothing,
-    .differs = nothing,
     .write_mode_changed = nothing,
-    .palette = nothing,
-    .fill_left = nothing,
-    .skip_boundary = nothing,
-    .skip_interior = nothing,
-    .plane_read = nothing,
-    .plane_write = nothing,
 };
 
 constexpr gd_driver kTable640 = {
@@ -127,22 +118,11 @@ constexpr gd_driver kTable640 = {
     .put_mode8 = nothing,
     .width = 640,
     .height = 200,
-    .plot = put_set,
     .set_color = set_color2,
     .set_background = set_background2,
     .clear = clear,
     .display_enable = display_enable640,
-    .read_pixel = nothing,
-    .show_page = nothing,
-    .select_page = nothing,
-    .differs = nothing,
     .write_mode_changed = nothing,
-    .palette = nothing,
-    .fill_left = nothing,
-    .skip_boundary = nothing,
-    .skip_interior = nothing,
-    .plane_read = nothing,
-    .plane_write = nothing,
 };
 
 // --- Initialisation and close ------------------------------------------------
@@ -181,24 +161,27 @@ bool configure640(const uint16_t* params, uint8_t& select, uint8_t& r8) {
 
 void init(uint16_t submode, const uint16_t* params) {
   if (submode >= 2) {
-    g.status = GD_CGA_BAD_MODE;
-    g.driver.locate();  // (0, 0) in the table still active, as after a bad device
+    gd_state.status = GD_CGA_BAD_MODE;
+    gd_state.driver.locate();  // (0, 0) in the table still active, as after a bad device
     return;
   }
   // The segment follows the check, so that a refused submode leaves the
   // active device drawing into its own memory.
-  g.segment = kCgaSegment;
-  g.driver = submode == 0 ? kTable320 : kTable640;
-  g.driver.locate();
+  gd_state.segment = kCgaSegment;
+  if (submode == 0)
+    install<kTable320>();
+  else
+    install<kTable640>();
+  gd_state.driver.locate();
   uint8_t select = 0, r8 = 0;
   if (!(submode == 0 ? configure320(params, select, r8) : configure640(params, select, r8))) return;
   CrtcTable crtc = kGraphics;
   crtc[kInterlaceRegister] = r8;
-  g.driver.display_enable(0);
+  gd_state.driver.display_enable(0);
   write_crtc(crtc);
   platform::port_out(kColourSelectPort, select);
   clear();
-  g.driver.display_enable(1);
+  gd_state.driver.display_enable(1);
 }
 
 uint16_t close(const uint16_t* record) { return text_restore(record); }

@@ -36,12 +36,12 @@ constexpr uint8_t kModeOn = 0x2B, kModeOff = 0x23;
 // The offset of the bank that holds rows with r mod 4 = n.
 constexpr uint16_t bank(uint16_t n) { return uint16_t((n ^ 2) * kBankBytes); }
 // r mod 4 of the row that the current offset lies in.
-uint16_t row_phase() { return uint16_t((g.offset / kBankBytes) ^ 2); }
+uint16_t row_phase() { return uint16_t((gd_state.offset / kBankBytes) ^ 2); }
 
 void locate() {
-  const uint16_t r = uint16_t(g.driver.height - 1 - g.y);
-  g.offset = uint16_t(bank(r & 3) + (r >> 2) * kRowBytes + (g.x >> 2));
-  g.mask = two_bit_mask(g.x);
+  const uint16_t r = uint16_t(gd_state.driver.height - 1 - gd_state.y);
+  gd_state.offset = uint16_t(bank(r & 3) + (r >> 2) * kRowBytes + (gd_state.x >> 2));
+  gd_state.mask = two_bit_mask(gd_state.x);
 }
 
 // y + 1 is row r - 1: the previous bank at the same position, or from the
@@ -49,25 +49,27 @@ void locate() {
 void step_up() {
   const uint16_t n = row_phase();
   if (n > 0)
-    g.offset = uint16_t(g.offset - bank(n) + bank(n - 1));
+    gd_state.offset = uint16_t(gd_state.offset - bank(n) + bank(n - 1));
   else
-    g.offset = uint16_t(g.offset - bank(0) + bank(3) - kRowBytes);
-  g.y = uint16_t(g.y + 1);
+    gd_state.offset = uint16_t(gd_state.offset - bank(0) + bank(3) - kRowBytes);
+  gd_state.y = uint16_t(gd_state.y + 1);
 }
 
 // y - 1 is row r + 1: the next bank, or from the last to the first a row later.
 void step_down() {
   const uint16_t n = row_phase();
   if (n < 3)
-    g.offset = uint16_t(g.offset - bank(n) + bank(n + 1));
+    gd_state.offset = uint16_t(gd_state.offset - bank(n) + bank(n + 1));
   else
-    g.offset = uint16_t(g.offset - bank(3) + bank(0) + kRowBytes);
-  g.y = uint16_t(g.y - 1);
+    gd_state.offset = uint16_t(gd_state.offset - bank(3) + bank(0) + kRowBytes);
+  gd_state.y = uint16_t(gd_state.y - 1);
 }
 
 // --- Screen and video --------------------------------------------------------
 
-void clear() { platform::mem_fill_words(kSegment, uint16_t(g.background << 8 | g.background), kMemoryWords); }
+void clear() {
+  platform::mem_fill_words(kSegment, uint16_t(gd_state.background << 8 | gd_state.background), kMemoryWords);
+}
 
 void display_enable(uint16_t on) { platform::port_out(kModeControlPort, on ? kModeOn : kModeOff); }
 
@@ -88,22 +90,11 @@ constexpr gd_driver kTable = {
     .put_mode8 = nothing,
     .width = 640,
     .height = 400,
-    .plot = put_set,
     .set_color = set_color4,
     .set_background = set_background4,
     .clear = clear,
     .display_enable = display_enable,
-    .read_pixel = nothing,
-    .show_page = nothing,
-    .select_page = nothing,
-    .differs = nothing,
     .write_mode_changed = nothing,
-    .palette = nothing,
-    .fill_left = nothing,
-    .skip_boundary = nothing,
-    .skip_interior = nothing,
-    .plane_read = nothing,
-    .plane_write = nothing,
 };
 
 // --- Initialisation and close ------------------------------------------------
@@ -125,12 +116,12 @@ bool configure(const uint16_t* params, uint8_t& select) {
 
 void init(uint16_t submode, const uint16_t* params) {
   if (submode != 0) {
-    g.status = GD_CGA400_BAD_MODE;
-    g.driver.locate();  // (0, 0) in the table still active, as after a bad device
+    gd_state.status = GD_CGA400_BAD_MODE;
+    gd_state.driver.locate();  // (0, 0) in the table still active, as after a bad device
     return;
   }
-  g.segment = kSegment;  // after the check, as the CGA does
-  g.driver = kTable;
+  gd_state.segment = kSegment;  // after the check, as the CGA does
+  install<kTable>();
   locate();
   uint8_t select = 0;
   if (!configure(params, select)) return;
@@ -145,7 +136,7 @@ void init(uint16_t submode, const uint16_t* params) {
 // The text screen is the CGA's, at B800h; the extension goes off only when
 // the text restore succeeded.
 uint16_t close(const uint16_t* record) {
-  g.segment = kCgaSegment;
+  gd_state.segment = kCgaSegment;
   const uint16_t result = text_restore(record);
   if (result == GD_OK) platform::port_out(kExtensionPort, kExtensionOff);
   return result;

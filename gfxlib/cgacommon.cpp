@@ -16,58 +16,58 @@ void write_crtc(const CrtcTable& table) {
 }
 
 void step_right2() {
-  const uint8_t m = g.mask;
-  g.mask = uint8_t(m >> 2 | m << 6);
-  if (m & 0x03) g.offset = uint16_t(g.offset + 1);
-  g.x = uint16_t(g.x + 1);
+  const uint8_t m = gd_state.mask;
+  gd_state.mask = uint8_t(m >> 2 | m << 6);
+  if (m & 0x03) gd_state.offset = uint16_t(gd_state.offset + 1);
+  gd_state.x = uint16_t(gd_state.x + 1);
 }
 
 void step_left2() {
-  const uint8_t m = g.mask;
-  g.mask = uint8_t(m << 2 | m >> 6);
-  if (m & 0xC0) g.offset = uint16_t(g.offset - 1);
-  g.x = uint16_t(g.x - 1);
+  const uint8_t m = gd_state.mask;
+  gd_state.mask = uint8_t(m << 2 | m >> 6);
+  if (m & 0xC0) gd_state.offset = uint16_t(gd_state.offset - 1);
+  gd_state.x = uint16_t(gd_state.x - 1);
 }
 
 namespace {
 
 // The mask bits of the current byte take the same bits of a colour pattern.
 inline void put_pattern(uint16_t pattern) {
-  const uint16_t segment = g.segment, offset = g.offset;
-  const uint8_t mask = g.mask;
+  const uint16_t segment = gd_state.segment, offset = gd_state.offset;
+  const uint8_t mask = gd_state.mask;
   const uint8_t old = platform::mem_read(segment, offset);
   platform::mem_write(segment, offset, uint8_t((old & ~mask) | (pattern & mask)));
 }
 
 }  // namespace
 
-void put_set() { put_pattern(g.colour); }
-void put_background() { put_pattern(g.background); }
+void put_set() { put_pattern(gd_state.colour); }
+void put_background() { put_pattern(gd_state.background); }
 
 void put_xor() {
-  const uint16_t segment = g.segment, offset = g.offset;
-  platform::mem_write(segment, offset, uint8_t(platform::mem_read(segment, offset) ^ g.mask));
+  const uint16_t segment = gd_state.segment, offset = gd_state.offset;
+  platform::mem_write(segment, offset, uint8_t(platform::mem_read(segment, offset) ^ gd_state.mask));
 }
 
 namespace {
 
 uint16_t four_colour_pattern(uint16_t colour) {
-  if (colour >= 4) g.status = GD_CGA_COLOR_RANGE;
+  if (colour >= 4) gd_state.status = GD_CGA_COLOR_RANGE;
   return uint16_t((colour & 3) * 0x55);
 }
 
 uint16_t two_colour_pattern(uint16_t colour, uint16_t range_status) {
-  if (colour >= 2) g.status = range_status;
+  if (colour >= 2) gd_state.status = range_status;
   return colour & 1 ? 0xFF : 0x00;
 }
 
 }  // namespace
 
-void set_color4(uint16_t colour) { g.colour = four_colour_pattern(colour); }
-void set_background4(uint16_t colour) { g.background = four_colour_pattern(colour); }
-void set_color2(uint16_t colour) { g.colour = two_colour_pattern(colour, GD_CGA640_COLOR_RANGE); }
+void set_color4(uint16_t colour) { gd_state.colour = four_colour_pattern(colour); }
+void set_background4(uint16_t colour) { gd_state.background = four_colour_pattern(colour); }
+void set_color2(uint16_t colour) { gd_state.colour = two_colour_pattern(colour, GD_CGA640_COLOR_RANGE); }
 void set_background2(uint16_t colour) {
-  g.background = two_colour_pattern(colour, GD_CGA640_BACKGROUND_RANGE);
+  gd_state.background = two_colour_pattern(colour, GD_CGA640_BACKGROUND_RANGE);
 }
 
 namespace {
@@ -107,7 +107,7 @@ uint16_t text_restore(const uint16_t* record) {
                                (mono == 1 ? kModeMono : 0));
   platform::port_out(kModeControlPort, mode);  // video still off
   platform::port_out(kColourSelectPort, select);
-  platform::mem_fill_words(g.segment, uint16_t(attribute << 8 | kSpace), kTextWords);
+  platform::mem_fill_words(gd_state.segment, uint16_t(attribute << 8 | kSpace), kTextWords);
 
   CrtcTable table = columns == 1 ? kText80 : kText40;
   table[kInterlaceRegister] = interlace_value(0);

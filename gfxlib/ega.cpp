@@ -79,8 +79,8 @@ constexpr uint8_t kPaletteOn = 0x20;  // attribute index bit 5: the palette driv
 // --- Position ----------------------------------------------------------------
 
 void locate() {
-  onebit::locate_rows<kRowBytes>();
-  graphics(kBitMask, g.mask);
+  onebit::locate_rows<kRowBytes, kHeight>();
+  graphics(kBitMask, gd_state.mask);
 }
 
 constexpr Op step_up = onebit::step_up_rows<kRowBytes>;
@@ -88,12 +88,12 @@ constexpr Op step_down = onebit::step_down_rows<kRowBytes>;
 
 void step_left() {
   onebit::step_left();
-  graphics(kBitMask, g.mask);
+  graphics(kBitMask, gd_state.mask);
 }
 
 void step_right() {
   onebit::step_right();
-  graphics(kBitMask, g.mask);
+  graphics(kBitMask, gd_state.mask);
 }
 
 // --- Pixel writers -----------------------------------------------------------
@@ -103,17 +103,17 @@ void step_right() {
 // Always page 0 at A000h, whatever segment an earlier device left in the
 // state (an initialisation refused before select_page keeps it).
 inline void read_and_rewrite() {
-  const uint16_t offset = g.offset;
+  const uint16_t offset = gd_state.offset;
   platform::mem_write(kSegment, offset, uint8_t(platform::mem_read(kSegment, offset) | 0xFF));
 }
 
 void put_set() {
-  graphics(kSetReset, uint8_t(g.colour));
+  graphics(kSetReset, uint8_t(gd_state.colour));
   read_and_rewrite();
 }
 
 void put_background() {
-  graphics(kSetReset, uint8_t(g.background));
+  graphics(kSetReset, uint8_t(gd_state.background));
   read_and_rewrite();
 }
 
@@ -137,7 +137,7 @@ void put_background_after_xor() {
 }
 
 void write_mode_changed() {
-  if (g.write_mode <= 2) replace_with_set_reset();
+  if (gd_state.write_mode <= 2) replace_with_set_reset();
 }
 
 // --- Colours, screen, video --------------------------------------------------
@@ -147,16 +147,16 @@ constexpr ColourOp set_background = palette::set_indexed<&State::background, kCo
 
 void clear() {
   replace_with_set_reset();
-  graphics(kSetReset, uint8_t(g.background));
+  graphics(kSetReset, uint8_t(gd_state.background));
   graphics(kBitMask, 0xFF);
   platform::mem_read(kSegment, 0);  // the latches
   platform::mem_fill_bytes(kSegment, 0, 0xFF, kPageBytes);
-  graphics(kBitMask, g.mask);
+  graphics(kBitMask, gd_state.mask);
 }
 
 void display_enable(uint16_t on) { platform::port_out(kMiscOutputPort, on ? kVideoOn : kVideoOff); }
 
-void select_page() { g.segment = kSegment; }
+void select_page() { gd_state.segment = kSegment; }
 
 constexpr gd_driver kTable = {
     .locate = locate,
@@ -175,22 +175,12 @@ constexpr gd_driver kTable = {
     .put_mode8 = nothing,
     .width = kWidth,
     .height = kHeight,
-    .plot = put_set,
     .set_color = set_color,
     .set_background = set_background,
     .clear = clear,
     .display_enable = display_enable,
-    .read_pixel = nothing,
-    .show_page = nothing,
     .select_page = select_page,
-    .differs = nothing,
     .write_mode_changed = write_mode_changed,
-    .palette = nothing,
-    .fill_left = nothing,
-    .skip_boundary = nothing,
-    .skip_interior = nothing,
-    .plane_read = nothing,
-    .plane_write = nothing,
 };
 
 // --- Initialisation and close ------------------------------------------------
@@ -228,15 +218,15 @@ void load_registers() {
 // before either is reduced to its low four bits).
 void init(uint16_t submode, const uint16_t* params) {
   if (submode != 0) {
-    g.status = GD_EGA_BAD_MODE;
-    g.driver.locate();  // (0, 0) in the table still active, as after a bad device
+    gd_state.status = GD_EGA_BAD_MODE;
+    gd_state.driver.locate();  // (0, 0) in the table still active, as after a bad device
     return;
   }
-  g.driver = kTable;
+  install<kTable>();
   const uint16_t colour = params[0], background = params[1];
   set_color(colour);
   if (background == colour) {
-    g.status = GD_EGA_SAME_COLORS;
+    gd_state.status = GD_EGA_SAME_COLORS;
     return;
   }
   set_background(background);

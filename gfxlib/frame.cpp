@@ -6,14 +6,12 @@
 
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
-#include "gfxlib/locate.h"
-#include "gfxlib/palette.h"
 #include "gfxlib/state.h"
 #include "gfxlib/testing.h"
 
 namespace gfx {
 
-State g;
+State gd_state;
 
 namespace {
 
@@ -70,20 +68,20 @@ constexpr DisplayRow kDisplayTable[kDisplays][kDisplayVariants] = {
 // Steps shared by every initialise entry once it has chosen device, submode
 // and block.
 void common_init() {
-  g.x = 0;
-  g.y = 0;
-  g.line_style = kSolid;
-  std::fill(std::begin(g.pattern), std::end(g.pattern), kSolid);
-  const Device* d = device_for(g.device);
+  gd_state.x = 0;
+  gd_state.y = 0;
+  gd_state.line_style = kSolid;
+  std::fill(std::begin(gd_state.pattern), std::end(gd_state.pattern), kSolid);
+  const Device* d = device_for(gd_state.device);
   if (!d) {
-    g.status = GD_BAD_DEVICE;  // the initialised flag keeps its value
+    gd_state.status = GD_BAD_DEVICE;  // the initialised flag keeps its value
     // The point is (0, 0) now: give it its address in the table still active,
     // so that a line drawn next starts there and not where drawing left off.
-    g.driver.locate();
+    gd_state.driver.locate();
     return;
   }
-  g.initialised = 1;
-  d->init(g.submode, g.params);
+  gd_state.initialised = 1;
+  d->init(gd_state.submode, gd_state.params);
 }
 
 // Steps shared by every close entry. A device outside the table (or without a
@@ -92,18 +90,18 @@ void common_init() {
 void close_device(int16_t device, const uint16_t* record) {
   const Device* d = device_for(device);
   if (!d) {
-    g.status = GD_BAD_CLOSE_DEVICE;
+    gd_state.status = GD_BAD_CLOSE_DEVICE;
     return;
   }
-  g.restore = record;
-  g.status = d->close(record);
-  g.initialised = 0;
+  gd_state.restore = record;
+  gd_state.status = d->close(record);
+  gd_state.initialised = 0;
 }
 
 }  // namespace
 
 void reset_for_test() {
-  g = State{};
+  gd_state = State{};
   default_rows = kDefaultRows;
   reset_devices();
 }
@@ -111,66 +109,66 @@ void reset_for_test() {
 }  // namespace gfx
 
 using gfx::Entry;
-using gfx::g;
+using gfx::gd_state;
 
 void gd_init_default(int16_t device, int16_t variant, int16_t interlace, uint16_t* status) {
   Entry entry(Entry::kAnyTime);
-  g.status_location = status;
-  g.first_argument = device;
+  gfx::register_status(status);
+  gd_state.first_argument = device;
   const uint16_t udevice = uint16_t(device), uvariant = uint16_t(variant);
   if (uint16_t(interlace) >= 2) {
-    g.status = GD_BAD_INTERLACE_ARG;
+    gd_state.status = GD_BAD_INTERLACE_ARG;
     return;
   }
   if (udevice >= 4) {
-    g.status = GD_BAD_DEFAULT_DEVICE;
+    gd_state.status = GD_BAD_DEFAULT_DEVICE;
     return;
   }
   if (uvariant >= (udevice < 2 ? 2 : 1)) {
-    g.status = GD_BAD_DEFAULT_VARIANT;
+    gd_state.status = GD_BAD_DEFAULT_VARIANT;
     return;
   }
   gfx::DefaultRow& row = gfx::default_rows[gfx::default_row(udevice, uvariant)];
   if (row.interlace_word >= 0) row.block[row.interlace_word] = uint16_t(interlace);
-  g.device = device;
-  g.submode = row.submode;
-  g.params = row.block;
+  gd_state.device = device;
+  gd_state.submode = row.submode;
+  gd_state.params = row.block;
   gfx::common_init();
 }
 
 void gd_init_display(int16_t display, int16_t variant, uint16_t* status) {
   Entry entry(Entry::kAnyTime);
-  g.status_location = status;
-  g.first_argument = display;
-  g.display_variant = variant;
+  gfx::register_status(status);
+  gd_state.first_argument = display;
+  gd_state.display_variant = variant;
   // Displays 0..3 and variants 0..1 pass the checks, in this order.
   if (uint16_t(display) >= gfx::kDisplaysChecked) {
-    g.status = GD_BAD_DISPLAY;
+    gd_state.status = GD_BAD_DISPLAY;
     return;
   }
   if (uint16_t(variant) >= gfx::kDisplayVariants) {
-    g.status = GD_BAD_DISPLAY_VARIANT;
+    gd_state.status = GD_BAD_DISPLAY_VARIANT;
     return;
   }
   // The table has rows 0..2 only: display 3, which passed, selects nothing
   // and is refused as a display.
   if (uint16_t(display) >= gfx::kDisplays) {
-    g.status = GD_BAD_DISPLAY;
+    gd_state.status = GD_BAD_DISPLAY;
     return;
   }
   const gfx::DisplayRow& row = gfx::kDisplayTable[display][variant];
-  g.device = row.device;
-  g.submode = row.submode;
-  g.params = row.block;
+  gd_state.device = row.device;
+  gd_state.submode = row.submode;
+  gd_state.params = row.block;
   gfx::common_init();
 }
 
 void gd_init(int16_t device, int16_t submode, const uint16_t* params, uint16_t* status) {
   Entry entry(Entry::kAnyTime);
-  g.status_location = status;
-  g.params = params;
-  g.device = device;
-  g.submode = uint16_t(submode);
+  gfx::register_status(status);
+  gd_state.params = params;
+  gd_state.device = device;
+  gd_state.submode = uint16_t(submode);
   gfx::common_init();
 }
 
@@ -179,9 +177,9 @@ void gd_close_default() {
   if (entry.refused()) return;
   // The remembered argument can lie outside the table after a refused
   // initialisation; the library then stays as it is.
-  const uint16_t device = uint16_t(g.first_argument);
+  const uint16_t device = uint16_t(gd_state.first_argument);
   if (device >= 4) {
-    g.status = GD_BAD_CLOSE_DEVICE;
+    gd_state.status = GD_BAD_CLOSE_DEVICE;
     return;
   }
   gfx::close_device(int16_t(device), gfx::kCloseRecords[device]);
@@ -190,9 +188,9 @@ void gd_close_default() {
 void gd_close_display() {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  const uint16_t display = uint16_t(g.first_argument), variant = uint16_t(g.display_variant);
+  const uint16_t display = uint16_t(gd_state.first_argument), variant = uint16_t(gd_state.display_variant);
   if (display >= gfx::kDisplays || variant >= gfx::kDisplayVariants) {
-    g.status = GD_BAD_CLOSE_DEVICE;
+    gd_state.status = GD_BAD_CLOSE_DEVICE;
     return;
   }
   const gfx::DisplayRow& row = gfx::kDisplayTable[display][variant];
@@ -208,22 +206,18 @@ void gd_close(int16_t device, const uint16_t* restore) {
 void gd_plot(int16_t x, int16_t y) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  gfx::set_current_point(x, y, GD_X_CLAMPED, GD_Y_CLAMPED);
-  g.driver.plot();
+  const gfx::Point p = gfx::clamp_point(x, y, GD_X_CLAMPED, GD_Y_CLAMPED);
+  gd_state.plot_point(p.x, p.y);
 }
 
 void gd_set_color(int16_t colour) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  // The table's set_color; where that is the Z-100's, the same code inline.
-  if (g.driver.set_color == gfx::palette::kInlineSetColor) [[likely]]
-    gfx::palette::kInlineSetColor(uint16_t(colour));
-  else
-    g.driver.set_color(uint16_t(colour));
+  gd_state.driver.set_color(uint16_t(colour));
 }
 
 void gd_set_background(int16_t colour) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
-  g.driver.set_background(uint16_t(colour));
+  gd_state.driver.set_background(uint16_t(colour));
 }

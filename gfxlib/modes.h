@@ -12,17 +12,17 @@ namespace gfx::modes {
 
 // Rotates the line style left by one; the bit that leaves bit 15 decides.
 inline bool next_style_bit() {
-  const uint16_t style = g.line_style;
-  g.line_style = uint16_t(style << 1 | style >> 15);
+  const uint16_t style = gd_state.line_style;
+  gd_state.line_style = uint16_t(style << 1 | style >> 15);
   return (style & 0x8000) != 0;
 }
 
 // Pattern row y mod 16, bit 8000h >> (x mod 16): bit 15 is the leftmost
 // column of a 16-column cell, row 0 the bottom row of a 16-row cell.
-inline bool pattern_bit() { return (g.pattern[g.y & 15] & (0x8000u >> (g.x & 15))) != 0; }
+inline bool pattern_bit() { return (gd_state.pattern[gd_state.y & 15] & (0x8000u >> (gd_state.x & 15))) != 0; }
 
 // The writers test bit 0 of the opaque flag.
-inline bool opaque() { return (g.opaque & 1) != 0; }
+inline bool opaque() { return (gd_state.opaque & 1) != 0; }
 
 // A styled writer: the next style bit 1 runs `Put`; 0 runs `Background` when
 // the opaque flag is set, else leaves the pixel alone.

@@ -2,7 +2,7 @@
 // Positions and horizontal steps for one-bit-per-pixel layouts (the leftmost
 // pixel in bit 7), shared by the drivers whose rows hold eight pixels to a
 // byte. Inline, so that a driver that adds to one (the EGA writes its bit mask)
-// pays no call, and so that the entries can take one the library knows inline.
+// pays no call.
 #pragma once
 #include <cstdint>
 
@@ -10,55 +10,44 @@
 
 namespace gfx::onebit {
 
-// The current point's address where the rows lie `RowBytes` apart, the top row
-// (y = height - 1) first: row r = height - 1 - y starts at r * RowBytes.
-template <uint16_t RowBytes>
+// The current point's address where `Rows` rows lie `RowBytes` apart, the top
+// row (y = Rows - 1) first: row r = Rows - 1 - y starts at r * RowBytes.
+template <uint16_t RowBytes, uint16_t Rows>
 inline void locate_rows() {
-  g.mask = uint8_t(0x80u >> (g.x & 7));
-  g.offset = uint16_t((g.driver.height - 1 - g.y) * RowBytes + (g.x >> 3));
+  gd_state.mask = uint8_t(0x80u >> (gd_state.x & 7));
+  gd_state.offset = uint16_t((Rows - 1 - gd_state.y) * RowBytes + (gd_state.x >> 3));
 }
-
-// The steps move a position: as table entries the state's current point, and
-// in a line's run a copy of it that the line carries in registers.
 
 // y + 1 in that layout: the address one row up the screen.
-template <uint16_t RowBytes, class Position>
-inline void step_up_rows_of(Position& p) {
-  p.offset = uint16_t(p.offset - RowBytes);
-  p.y = uint16_t(p.y + 1);
-}
 template <uint16_t RowBytes>
-inline void step_up_rows() { step_up_rows_of<RowBytes>(g); }
+inline void step_up_rows() {
+  gd_state.offset = uint16_t(gd_state.offset - RowBytes);
+  gd_state.y = uint16_t(gd_state.y + 1);
+}
 
 // y - 1: the address one row down.
-template <uint16_t RowBytes, class Position>
-inline void step_down_rows_of(Position& p) {
-  p.offset = uint16_t(p.offset + RowBytes);
-  p.y = uint16_t(p.y - 1);
-}
 template <uint16_t RowBytes>
-inline void step_down_rows() { step_down_rows_of<RowBytes>(g); }
+inline void step_down_rows() {
+  gd_state.offset = uint16_t(gd_state.offset + RowBytes);
+  gd_state.y = uint16_t(gd_state.y - 1);
+}
 
 // x + 1: the mask moves one bit right; leaving bit 0 it comes back in bit 7
 // and the offset moves to the next byte.
-template <class Position>
-inline void step_right_of(Position& p) {
-  const uint8_t m = p.mask;
-  p.mask = uint8_t(m >> 1 | m << 7);
-  if (m & 0x01) p.offset = uint16_t(p.offset + 1);
-  p.x = uint16_t(p.x + 1);
+inline void step_right() {
+  const uint8_t m = gd_state.mask;
+  gd_state.mask = uint8_t(m >> 1 | m << 7);
+  if (m & 0x01) gd_state.offset = uint16_t(gd_state.offset + 1);
+  gd_state.x = uint16_t(gd_state.x + 1);
 }
-inline void step_right() { step_right_of(g); }
 
 // x - 1: the mask moves one bit left; leaving bit 7 it comes back in bit 0
 // and the offset moves to the previous byte.
-template <class Position>
-inline void step_left_of(Position& p) {
-  const uint8_t m = p.mask;
-  p.mask = uint8_t(m << 1 | m >> 7);
-  if (m & 0x80) p.offset = uint16_t(p.offset - 1);
-  p.x = uint16_t(p.x - 1);
+inline void step_left() {
+  const uint8_t m = gd_state.mask;
+  gd_state.mask = uint8_t(m << 1 | m >> 7);
+  if (m & 0x80) gd_state.offset = uint16_t(gd_state.offset - 1);
+  gd_state.x = uint16_t(gd_state.x - 1);
 }
-inline void step_left() { step_left_of(g); }
 
 }  // namespace gfx::onebit

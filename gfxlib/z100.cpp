@@ -13,7 +13,6 @@
 
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
-#include "gfxlib/locate.h"
 #include "gfxlib/modes.h"
 #include "gfxlib/onebit.h"
 #include "gfxlib/palette.h"
@@ -34,8 +33,8 @@ constexpr uint8_t kVideoOn = 0x78;
 constexpr uint8_t kVideoOff = 0x77;
 
 constexpr uint16_t kWidth = 640;
-constexpr uint16_t kHeight = 480;   // submode 1; submode 0 makes it 240
-constexpr uint16_t kHeight0 = 240;
+constexpr uint16_t kRows0 = 240;  // submode 0
+constexpr uint16_t kRows1 = 480;  // submode 1
 constexpr uint16_t kColours = 8;
 
 // CRT controller registers 0..9. Submode 0: 15 character rows of 16 lines;
@@ -62,116 +61,37 @@ constexpr char kCloseSequence[] = {0x1B, 'z', 0x1B, 'm', '7', '0', 0x1B, 'E', '$
 
 // --- Pixel writers -----------------------------------------------------------
 
-template <unsigned Plane, bool Set>
-inline void put_bit(uint16_t offset, uint8_t mask) {
-  const uint16_t segment = kPlaneSegment[Plane];
-  const uint8_t old = platform::plane_read(segment, offset);
-  platform::plane_write(segment, offset, Set ? uint8_t(old | mask) : uint8_t(old & ~mask));
-}
+// The planes of colour bits 0, 1 and 2, in the order the writers take them.
+constexpr platform::PlaneOrder kPlaneOrder = {platform::kBlue, platform::kGreen, platform::kRed};
 
-// The writer of colour C: the mask bits set or cleared in each plane as the
-// colour's bits say, decided at compile time.
-template <unsigned C>
-void colour_writer() {
-  const uint16_t offset = g.offset;
-  const uint8_t mask = g.mask;
-  put_bit<0, (C & 1) != 0>(offset, mask);
-  put_bit<1, (C & 2) != 0>(offset, mask);
-  put_bit<2, (C & 4) != 0>(offset, mask);
-}
-
-constexpr Op kColourWriters[kColours] = {
-    colour_writer<0>, colour_writer<1>, colour_writer<2>, colour_writer<3>,
-    colour_writer<4>, colour_writer<5>, colour_writer<6>, colour_writer<7>};
-
-// The planes' bytes of colour bit 0, 1 and 2 (C000h, E000h, D000h), where port
-// D8h has every plane written on its own, as init leaves it: the pixel path.
-// The writers reach the bytes of the screen's rows only (the current point is
-// always on the screen), so the planes beyond them stay known to hold zeros.
-struct PlaneBytes {
-  uint8_t* bit0;
-  uint8_t* bit1;
-  uint8_t* bit2;
-};
-inline bool separate_planes(PlaneBytes& planes) {
-  platform::Video& video = platform::machine().video;
-  const std::size_t reach = std::size_t(g.driver.height) * kRowBytes;
-  if (!video.direct(reach)) [[unlikely]] {
-    if (!video.separate_writes()) return false;
-    video.mark_drawn(reach);
-  }
-  planes = {video.direct_bytes(platform::kBlue), video.direct_bytes(platform::kGreen),
-            video.direct_bytes(platform::kRed)};
-  return true;
-}
-
-// Each colour as a byte per plane: FFh where the colour has that bit, else 00h.
-struct ColourFill {
-  uint8_t bit0, bit1, bit2;
-};
-constexpr ColourFill fill_of(unsigned c) {
+// The colour writers, one for each colour as data: the mask's bits set in the
+// planes of the colour's 1 bits and cleared in the others, each plane's fill
+// FFh or 00h.
+constexpr platform::PlaneFills fills_of(unsigned c) {
   return {uint8_t(c & 1 ? 0xFF : 0), uint8_t(c & 2 ? 0xFF : 0), uint8_t(c & 4 ? 0xFF : 0)};
 }
-constexpr ColourFill kColourFill[kColours] = {fill_of(0), fill_of(1), fill_of(2), fill_of(3),
-                                              fill_of(4), fill_of(5), fill_of(6), fill_of(7)};
-
-// The mask's bits of a byte take the fill's.
-inline uint8_t paint(uint8_t byte, uint8_t mask, uint8_t fill) { return uint8_t((byte & ~mask) | (fill & mask)); }
+constexpr platform::PlaneFills kColourFills[kColours] = {fills_of(0), fills_of(1), fills_of(2), fills_of(3),
+                                                         fills_of(4), fills_of(5), fills_of(6), fills_of(7)};
 
 // The colours are below 8 once this driver has set them; the mask keeps the
-// lookup inside the tables even if another device's encoding was left there.
-// Inlined into each writer, so that a plot jumps nowhere further.
-__attribute__((always_inline)) inline void put_colour(uint16_t colour) {
-  PlaneBytes planes;
-  if (!separate_planes(planes)) [[unlikely]] {
-    kColourWriters[colour & 7]();  // every write as port D8h says
-    return;
-  }
-  const uint16_t offset = g.offset;
-  const uint8_t mask = g.mask;
-  const ColourFill fill = kColourFill[colour & 7];
-  // Plane by plane: the planes lie a few lines apart (see Video), so a read
-  // does not wait behind the write before it to another plane.
-  planes.bit0[offset] = paint(planes.bit0[offset], mask, fill.bit0);
-  planes.bit1[offset] = paint(planes.bit1[offset], mask, fill.bit1);
-  planes.bit2[offset] = paint(planes.bit2[offset], mask, fill.bit2);
+// lookup inside the table even if another device's encoding was left there.
+inline void put_colour(uint16_t colour) {
+  platform::machine().video.paint<kPlaneOrder>(gd_state.offset, gd_state.mask, kColourFills[colour & 7]);
 }
 
-void put_set() { put_colour(g.colour); }
-void put_background() { put_colour(g.background); }
+void put_set() { put_colour(gd_state.colour); }
+void put_background() { put_colour(gd_state.background); }
 
-void put_xor() {
-  const uint16_t offset = g.offset;
-  const uint8_t mask = g.mask;
-  PlaneBytes planes;
-  if (separate_planes(planes)) [[likely]] {
-    const uint8_t b0 = planes.bit0[offset], b1 = planes.bit1[offset], b2 = planes.bit2[offset];
-    planes.bit0[offset] = uint8_t(b0 ^ mask);
-    planes.bit1[offset] = uint8_t(b1 ^ mask);
-    planes.bit2[offset] = uint8_t(b2 ^ mask);
-    return;
-  }
-  for (const uint16_t segment : kPlaneSegment)
-    platform::plane_write(segment, offset, uint8_t(platform::plane_read(segment, offset) ^ mask));
-}
-
-// --- Position ----------------------------------------------------------------
-
-constexpr Op locate = onebit::locate_rows<kRowBytes>;
-static_assert(locate == onebit::locate_rows<kInlineRowBytes>);  // the entries take it inline
-
-constexpr Op step_up = onebit::step_up_rows<kRowBytes>;
-constexpr Op step_down = onebit::step_down_rows<kRowBytes>;
+void put_xor() { platform::machine().video.invert<kPlaneOrder>(gd_state.offset, gd_state.mask); }
 
 // --- Colours, screen, video --------------------------------------------------
 
 constexpr ColourOp set_color = palette::set_indexed<&State::colour, kColours, GD_Z100_COLOR_RANGE>;
 constexpr ColourOp set_background = palette::set_indexed<&State::background, kColours, GD_Z100_BACKGROUND_RANGE>;
-static_assert(set_color == palette::kInlineSetColor);  // gd_set_color takes it inline
 
 void clear() {
   for (unsigned plane = 0; plane < 3; ++plane) {
-    const uint16_t fill = (g.background >> plane) & 1 ? 0xFFFF : 0x0000;
+    const uint16_t fill = (gd_state.background >> plane) & 1 ? 0xFFFF : 0x0000;
     platform::plane_fill_words(kPlaneSegment[plane], fill, kSegmentWords);
   }
 }
@@ -180,10 +100,12 @@ void display_enable(uint16_t on) {
   platform::port_out(platform::kVideoControlPort, on ? kVideoOn : kVideoOff);
 }
 
+// The table of a submode, by its rows: submode 0 has 240, submode 1 480.
+template <uint16_t Rows>
 constexpr gd_driver kTable = {
-    .locate = locate,
-    .step_up = step_up,
-    .step_down = step_down,
+    .locate = onebit::locate_rows<kRowBytes, Rows>,
+    .step_up = onebit::step_up_rows<kRowBytes>,
+    .step_down = onebit::step_down_rows<kRowBytes>,
     .step_left = onebit::step_left,
     .step_right = onebit::step_right,
     .put_set = put_set,
@@ -196,23 +118,12 @@ constexpr gd_driver kTable = {
     .put_mode7 = nothing,
     .put_mode8 = nothing,
     .width = kWidth,
-    .height = kHeight,
-    .plot = put_set,
+    .height = Rows,
     .set_color = set_color,
     .set_background = set_background,
     .clear = clear,
     .display_enable = display_enable,
-    .read_pixel = nothing,
-    .show_page = nothing,
-    .select_page = nothing,
-    .differs = nothing,
     .write_mode_changed = nothing,
-    .palette = nothing,
-    .fill_left = nothing,
-    .skip_boundary = nothing,
-    .skip_interior = nothing,
-    .plane_read = nothing,
-    .plane_write = nothing,
 };
 
 // --- Initialisation and close ------------------------------------------------
@@ -229,25 +140,25 @@ void program_crtc(const std::array<uint8_t, 10>& values) {
 void configure(uint16_t submode, const uint16_t* params) {
   const uint16_t colour = params[0], background = params[1];
   if (colour >= kColours) {
-    g.status = GD_Z100_BAD_COLOR;
+    gd_state.status = GD_Z100_BAD_COLOR;
     return;
   }
   if (background >= kColours) {
-    g.status = GD_Z100_BAD_BACKGROUND;
+    gd_state.status = GD_Z100_BAD_BACKGROUND;
     return;
   }
   if (background == colour) {
-    g.status = GD_Z100_SAME_COLORS;
+    gd_state.status = GD_Z100_SAME_COLORS;
     return;
   }
   set_color(colour);
   set_background(background);
   const std::array<uint8_t, 10>* crtc = &kCrtcSubmode1;
   if (submode == 0) {
-    g.driver.height = kHeight0;
+    install<kTable<kRows0>>();  // its own height, before the interlace check
     const uint16_t interlace = params[2];
     if (interlace >= 2) {
-      g.status = GD_Z100_BAD_INTERLACE;
+      gd_state.status = GD_Z100_BAD_INTERLACE;
       return;
     }
     crtc_submode0[kInterlaceRegister] = uint8_t(interlace);
@@ -262,15 +173,17 @@ void configure(uint16_t submode, const uint16_t* params) {
 
 void init(uint16_t submode, const uint16_t* params) {
   if (submode >= 2) {
-    g.status = GD_Z100_BAD_MODE;
-    g.driver.locate();  // (0, 0) in the table still active, as after a bad device
+    gd_state.status = GD_Z100_BAD_MODE;
+    gd_state.driver.locate();  // (0, 0) in the table still active, as after a bad device
     return;
   }
-  g.driver = kTable;
+  // Submode 1's table for both: submode 0 puts its own in its place once the
+  // colours have passed.
+  install<kTable<kRows1>>();
   configure(submode, params);
   // The current point is (0, 0); give it its address so that a line drawn
   // before any move or plot starts there.
-  locate();
+  gd_state.driver.locate();
 }
 
 // Record words: text colour, text background, register-8 flag.

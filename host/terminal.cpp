@@ -455,8 +455,8 @@ class TerminalFrontEnd final : public FrontEnd {
     rgb_.resize(std::size_t(frame_.width) * frame_.height * 3);
     for (std::size_t i = 0, n = std::size_t(frame_.width) * frame_.height; i < n; ++i)
       std::memcpy(&rgb_[i * 3], frame_.rgb(i).data(), 3);
-    const z100_termgfx_image image{rgb_.data(), frame_.width,      frame_.height, cells.columns,
-                                   cells.rows,  cell_width_,       cell_height_};
+    const z100_termgfx_image image{rgb_.data(), frame_.width, frame_.height, cells.columns, cells.rows,
+                                   cell_width_, cell_height_, force ? 1 : 0};
     const char* bytes = nullptr;
     const std::size_t size = api_->render(renderer_, &image, &bytes);
     if (size == 0 || !bytes) return;
@@ -469,13 +469,16 @@ class TerminalFrontEnd final : public FrontEnd {
     if (mode_.pixels == Z100_TERMGFX_KITTY) out_ += "\x1b_Ga=d\x1b\\";
     const std::string_view printed(bytes, size);
     if (mode_.pixels == Z100_TERMGFX_SYMBOLS) {
-      // Each text row placed where it belongs, whatever the terminal's wrap.
+      // Each text row placed where it belongs, whatever the terminal's wrap;
+      // the rows as they were are left as they are.
       int row = image_top_;
       for (std::size_t at = 0; at < printed.size() && row < image_top_ + image_rows_; ++row) {
         std::size_t end = printed.find('\n', at);
         if (end == std::string_view::npos) end = printed.size();
-        move_cursor(out_, row, left);
-        out_ += printed.substr(at, end - at);
+        if (end > at) {
+          move_cursor(out_, row, left);
+          out_ += printed.substr(at, end - at);
+        }
         at = end + 1;
       }
     } else {

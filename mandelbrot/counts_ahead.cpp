@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <new>
 #include <sstream>
 #include <thread>
 
@@ -23,6 +25,7 @@
 // thread start on given processors.
 #if defined(__linux__) && defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
 #define Z100_PLACED_WORKERS 1
+#include <malloc.h>
 #include <sched.h>
 #else
 #define Z100_PLACED_WORKERS 0
@@ -32,13 +35,34 @@ namespace mandelbrot {
 
 namespace {
 constexpr std::size_t kStackSize = 256 * 1024;  // a row's counting needs little
-#if Z100_OWN_STACKS
-constexpr std::size_t kGuardSize = 64 * 1024;  // a page on every system the programs run on
-#endif
+constexpr std::size_t kGuardSize = 64 * 1024;   // a page on every system the programs run on
+constexpr std::size_t kStackStride = kGuardSize + kStackSize;
+
+constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
+#endif
+}
+
+// The block the last picture gave back, kept for the next: a picture's
+// memory is mapped once a process, however many pictures it counts. Giving
+// memory back to the system once workers have run on it would interrupt
+// every processor they ran on (each must forget the pages), while the main
+// flow waits; a block kept costs nothing, its pages already there.
+std::mutex g_kept_mutex;
+void* g_kept_base = nullptr;
+std::size_t g_kept_size = 0;
+unsigned g_kept_guarded = 0;
+
+// The workers make their threads' system data with the allocator: all of it
+// from the one arena the main flow uses, rather than a fresh arena of tens
+// of megabytes of address space for the first worker that makes a thread.
+void one_allocator_arena() {
+#if Z100_PLACED_WORKERS
+  static const bool once = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
+  (void)once;
 #endif
 }
 }  // namespace
@@ -112,7 +136,7 @@ unsigned cgroup_processors() {
 }  // namespace
 #endif
 
-unsigned CountsAhead::default_workers() {
+unsigned usable_processors() {
   unsigned processors = 0;
 #if Z100_PLACED_WORKERS
   cpu_set_t allowed;
@@ -121,9 +145,46 @@ unsigned CountsAhead::default_workers() {
 #endif
   if (processors == 0) processors = std::thread::hardware_concurrency();
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // A control group's CPU quota keeps no more than that many busy.
   if (const unsigned quota = cgroup_processors(); quota != 0) processors = std::min(processors, quota);
 #endif
-  return processors <= 1 ? 0 : std::min(processors - 1, 8u);
+  return std::max(1u, processors);
+}
+
+unsigned CountsAhead::default_workers() {
+  const unsigned processors = usable_processors();
+  return processors <= 1 ? 0 : std::min(processors - 1, kMaxWorkers);
+}
+
+// A block: the stacks (Z100_OWN_STACKS), each above its guard page, then the
+// counts, then the flags of the rows.
+CountsAhead::Block CountsAhead::take_block(std::size_t size) {
+  {
+    const std::lock_guard lock(g_kept_mutex);
+    if (g_kept_base && g_kept_size >= size) {
+      Block b{g_kept_base, g_kept_size, g_kept_guarded};
+      g_kept_base = nullptr;
+      return b;
+    }
+  }
+  void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) return {};
+  return {base, size, 0};
+}
+
+void CountsAhead::give_back(Block b) {
+  if (!b.base) return;
+  Block dropped = b;
+  {
+    const std::lock_guard lock(g_kept_mutex);
+    if (!g_kept_base || g_kept_size < b.size) {  // the larger of the two is kept
+      dropped = {g_kept_base, g_kept_size, g_kept_guarded};
+      g_kept_base = b.base;
+      g_kept_size = b.size;
+      g_kept_guarded = b.guarded;
+    }
+  }
+  if (dropped.base) munmap(dropped.base, dropped.size);
 }
 
 CountsAhead::CountsAhead(const Parameters& p, int16_t columns, int16_t rows, unsigned workers)
@@ -131,11 +192,18 @@ CountsAhead::CountsAhead(const Parameters& p, int16_t columns, int16_t rows, uns
       rows_(std::max<int>(rows, 0)),
       b_step_(p.b_step),
       BCORNER_(p.BCORNER),
-      a_(std::size_t(columns_)),
-      counts_(new uint8_t[std::size_t(columns_) * std::size_t(rows_)]),
-      ready_(new std::atomic<uint32_t>[std::size_t(rows_)]) {
+      a_(std::size_t(columns_)) {
   for (int i = 1; i <= columns_; ++i) a_[std::size_t(i - 1)] = plane_coordinate(int16_t(i), p.a_step, p.ACORNER);
-  for (int r = 0; r < rows_; ++r) ready_[r].store(0, std::memory_order_relaxed);
+  // The stacks first, so that their guards are where they were in a kept
+  // block whatever the size of its last picture.
+  const std::size_t stacks_size = Z100_OWN_STACKS ? kStackStride * kMaxWorkers : 0;
+  const std::size_t counts_size = round_up(std::size_t(columns_) * std::size_t(rows_), alignof(std::atomic<uint32_t>));
+  block_ = take_block(stacks_size + counts_size + sizeof(std::atomic<uint32_t>) * std::size_t(rows_));
+  if (!block_.base) throw std::bad_alloc();
+  stacks_ = static_cast<char*>(block_.base);
+  counts_ = reinterpret_cast<uint8_t*>(stacks_ + stacks_size);
+  ready_ = reinterpret_cast<std::atomic<uint32_t>*>(stacks_ + stacks_size + counts_size);
+  for (int r = 0; r < rows_; ++r) new (&ready_[r]) std::atomic<uint32_t>(0);
   workers_wanted_ = workers;
 }
 
@@ -172,29 +240,13 @@ struct CountsAhead::Placement {
 void CountsAhead::start_workers() {
   started_ = true;
   if (workers_wanted_ == kDefaultWorkers) workers_wanted_ = default_workers();
-  workers_wanted_ = std::min<unsigned>(workers_wanted_, unsigned(rows_));
+  workers_wanted_ = std::min({workers_wanted_, unsigned(rows_), kMaxWorkers});
   if (workers_wanted_ == 0) return;
-#if Z100_OWN_STACKS
-  // Each stack above a guard page that no access may reach: an overflow faults.
-  const std::size_t stride = kGuardSize + kStackSize;
-  stacks_size_ = stride * workers_wanted_;
-  stacks_ = mmap(nullptr, stacks_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (stacks_ == MAP_FAILED) {
-    stacks_ = nullptr;
-    return;  // the caller counts every row itself
-  }
-  // All guards set before the first worker runs: taking access away from
-  // pages while a worker runs would interrupt every processor it runs on.
-  unsigned guarded = 0;
-  while (guarded < workers_wanted_ &&
-         mprotect(static_cast<char*>(stacks_) + stride * guarded, kGuardSize, PROT_NONE) == 0)
-    ++guarded;
-  workers_wanted_ = guarded;
-  if (workers_wanted_ == 0) return;
-#endif
+  one_allocator_arena();
   threads_.reset(new pthread_t[workers_wanted_]);
   placement_ = std::make_unique<Placement>();
-  // The main flow makes one worker; that one makes the others. Each start
+  // The main flow makes one worker; that one makes the others (and sets the
+  // guards of their stacks, where a kept block has none yet). Each start
   // costs tens of microseconds of system time, which the main flow spends
   // painting instead. Signals stay blocked in every worker, each inheriting
   // its maker's mask.
@@ -203,11 +255,19 @@ void CountsAhead::start_workers() {
 }
 
 bool CountsAhead::start_thread(unsigned w, void* (*entry)(void*)) {
+#if Z100_OWN_STACKS
+  // Each stack above a guard page that no access may reach: an overflow
+  // faults. A guard is set on pages nobody has touched, so no processor
+  // needs telling.
+  for (; block_.guarded <= w; ++block_.guarded)
+    if (mprotect(stacks_ + kStackStride * block_.guarded, kGuardSize, PROT_NONE) != 0) return false;
+  char* const stack = stacks_ + kStackStride * w;
+#endif
   const auto create = [&](bool placed) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
 #if Z100_OWN_STACKS
-    pthread_attr_setstack(&attr, static_cast<char*>(stacks_) + (kGuardSize + kStackSize) * w + kGuardSize, kStackSize);
+    pthread_attr_setstack(&attr, stack + kGuardSize, kStackSize);
 #else
     pthread_attr_setstacksize(&attr, kStackSize);
 #endif
@@ -247,23 +307,20 @@ void* CountsAhead::start_worker(void* self) {
 CountsAhead::~CountsAhead() {
   stop_.store(true, std::memory_order_relaxed);
   // The first worker ends only after making the others: once it has, the
-  // count of started workers is final.
+  // count of started workers is final. A worker ends with the row in hand,
+  // which the main flow has usually long seen counted.
   if (started_workers_.load(std::memory_order_acquire) > 0) {
     pthread_join(threads_[0], nullptr);
     const unsigned started = started_workers_.load(std::memory_order_acquire);
     for (unsigned w = 1; w < started; ++w) pthread_join(threads_[w], nullptr);
   }
-#if Z100_OWN_STACKS
-  if (stacks_) munmap(stacks_, stacks_size_);
-#else
-  (void)stacks_;
-  (void)stacks_size_;
-#endif
+  // Kept for the next picture (see take_block).
+  give_back(block_);
 }
 
 void CountsAhead::count_row(int row) {
   const real b = plane_coordinate(int16_t(row + 1), b_step_, BCORNER_);
-  uint8_t* const out = counts_.get() + std::size_t(row) * std::size_t(columns_);
+  uint8_t* const out = counts_ + std::size_t(row) * std::size_t(columns_);
   // Counted a part of the row at a time as 16-bit counts, then kept as bytes.
   constexpr int kPart = 256;
   int16_t part[kPart];
@@ -300,7 +357,7 @@ void CountsAhead::wait_for_row(int row) {
   for (int spin = 0; spin < 2000 && ready.load(std::memory_order_acquire) == 0; ++spin) spin_pause();
   while (ready.load(std::memory_order_acquire) == 0) ready.wait(0, std::memory_order_acquire);
   known_ready_ = row;
-  ready_row_ = counts_.get() + std::size_t(row) * std::size_t(columns_);
+  ready_row_ = counts_ + std::size_t(row) * std::size_t(columns_);
 }
 
 }  // namespace mandelbrot

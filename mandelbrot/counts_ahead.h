@@ -6,6 +6,7 @@
 // is the one escape_count gives for the point's plane coordinates.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <pthread.h>
@@ -53,11 +54,22 @@ class CountsAhead {
   // rounded up, at least one; 0 when there is no limit or the text is not one.
   static unsigned quota_processors(const std::string& cpu_max);
   static unsigned quota_processors(long long quota, long long period);
+  // The most workers a picture starts.
+  static constexpr unsigned kMaxWorkers = 8;
   // Started so far (the first worker starts the others).
   unsigned workers() const { return started_workers_.load(std::memory_order_acquire); }
 
  private:
   struct Placement;
+  // The memory of a picture: its counts, their flags and its workers'
+  // stacks, in one mapping (see counts_ahead.cpp).
+  struct Block {
+    void* base = nullptr;
+    std::size_t size = 0;
+    unsigned guarded = 0;  // stacks below a guard page, from the first
+  };
+  static Block take_block(std::size_t size);
+  static void give_back(Block block);
   void start_workers();
   bool start_thread(unsigned w, void* (*entry)(void*));
   void work();
@@ -69,31 +81,30 @@ class CountsAhead {
   const int columns_, rows_;
   const real b_step_, BCORNER_;
   std::vector<real> a_;  // the plane a of every column
-  // Left unset until each row is counted: a picture stopped early touches
-  // no more of it than it counted. A byte a count (they are 1 to 101): half
-  // the pages for the workers to fault in, and half the memory the main flow
-  // reads from the processors that counted it.
+  Block block_;
+  // In block_. The counts are left unset until each row is counted: a
+  // picture stopped early touches no more of a fresh block than it counted.
+  // A byte a count (they are 1 to 101): half the pages for the workers to
+  // fault in, and half the memory the main flow reads from the processors
+  // that counted it.
   static_assert(kCountLimit <= UINT8_MAX);
-  std::unique_ptr<uint8_t[]> counts_;
-  std::unique_ptr<std::atomic<uint32_t>[]> ready_;  // per row: 1 once counted
+  uint8_t* counts_ = nullptr;
+  std::atomic<uint32_t>* ready_ = nullptr;  // per row: 1 once counted
+  char* stacks_ = nullptr;                  // kMaxWorkers of them, each above its guard
   std::atomic<int> next_row_{0};
   std::atomic<bool> stop_{false};
-  // Plain threads: a worker allocates nothing, so none sets up an allocator
-  // arena of its own (a set of system calls that all workers would queue on
-  // at once, a millisecond or more at the start of every picture).
+  // Plain threads on stacks of this code's own (see counts_ahead.cpp).
   std::unique_ptr<pthread_t[]> threads_;
   std::atomic<unsigned> started_workers_{0};
   std::unique_ptr<Placement> placement_;
-  // The workers' stacks, one mapping made before any worker starts: a thread
-  // on a stack of its own making leaves nothing for the system to give back as
-  // it ends, where one on the library's stack hands its pages back, and every
-  // other processor running a worker must then be told to forget them.
-  void* stacks_ = nullptr;
-  std::size_t stacks_size_ = 0;
   unsigned workers_wanted_ = 0;
   bool started_ = false;
   int known_ready_ = -1;  // the caller's last row seen counted
   const uint8_t* ready_row_ = nullptr;  // its counts
 };
+
+// The processors this process may run on (its affinity) and keep busy (a
+// control group's CPU quota), at least 1.
+unsigned usable_processors();
 
 }  // namespace mandelbrot

@@ -3,19 +3,26 @@
 
 #include <cstdint>
 
-// The vector path is x86's; elsewhere (WebAssembly among them) every count is
-// made one point at a time.
+// The vector path: AVX2's four lanes on x86 (chosen at run time), the two of
+// WebAssembly's 128-bit vectors where the module is built with them (a
+// browser that runs the module runs them). Elsewhere every count is made one
+// point at a time.
 #if defined(__x86_64__) || defined(__i386__)
 #define Z100_VECTOR_COUNTS 1
+#define Z100_VECTOR_TARGET __attribute__((target("avx2")))
 #include <cpuid.h>
 #include <immintrin.h>
+#elif defined(__wasm_simd128__)
+#define Z100_VECTOR_COUNTS 1
+#define Z100_VECTOR_TARGET
+#include <wasm_simd128.h>
 #else
 #define Z100_VECTOR_COUNTS 0
 #endif
 
 namespace mandelbrot {
 
-#if Z100_VECTOR_COUNTS
+#if defined(__x86_64__) || defined(__i386__)
 namespace {
 // The processor has AVX2 and the system saves the 256-bit registers: CPUID
 // leaf 1 gives AVX and OSXSAVE, XCR0 the saved XMM and YMM state, leaf 7 AVX2.
@@ -38,9 +45,11 @@ bool processor_has_avx2() {
 #endif
 
 bool have_vector_counts() {
-#if Z100_VECTOR_COUNTS
+#if defined(__x86_64__) || defined(__i386__)
   static const bool have = processor_has_avx2();
   return have;
+#elif Z100_VECTOR_COUNTS
+  return true;
 #else
   return false;
 #endif
@@ -53,44 +62,69 @@ void escape_count_row_scalar(const real* a, int n, real b, int16_t* out) {
 #if Z100_VECTOR_COUNTS
 namespace {
 
+// The vector operations the counts use, lane by lane: one rounding each, as
+// the scalar operations of escape_count.
+#if defined(__x86_64__) || defined(__i386__)
+using Vec = __m256d;
 constexpr int kWidth = 4;
+Z100_VECTOR_TARGET __attribute__((always_inline)) inline Vec splat(double v) { return _mm256_set1_pd(v); }
+Z100_VECTOR_TARGET __attribute__((always_inline)) inline Vec load(const double* p) { return _mm256_load_pd(p); }
+Z100_VECTOR_TARGET __attribute__((always_inline)) inline Vec add(Vec l, Vec r) { return _mm256_add_pd(l, r); }
+Z100_VECTOR_TARGET __attribute__((always_inline)) inline Vec sub(Vec l, Vec r) { return _mm256_sub_pd(l, r); }
+Z100_VECTOR_TARGET __attribute__((always_inline)) inline Vec mul(Vec l, Vec r) { return _mm256_mul_pd(l, r); }
+// Bit k set where lane k of l is below r (false for NaN).
+Z100_VECTOR_TARGET __attribute__((always_inline)) inline unsigned below(Vec l, Vec r) {
+  return unsigned(_mm256_movemask_pd(_mm256_cmp_pd(l, r, _CMP_LT_OQ)));
+}
+#else
+using Vec = v128_t;
+constexpr int kWidth = 2;
+__attribute__((always_inline)) inline Vec splat(double v) { return wasm_f64x2_splat(v); }
+__attribute__((always_inline)) inline Vec load(const double* p) { return wasm_v128_load(p); }
+__attribute__((always_inline)) inline Vec add(Vec l, Vec r) { return wasm_f64x2_add(l, r); }
+__attribute__((always_inline)) inline Vec sub(Vec l, Vec r) { return wasm_f64x2_sub(l, r); }
+__attribute__((always_inline)) inline Vec mul(Vec l, Vec r) { return wasm_f64x2_mul(l, r); }
+__attribute__((always_inline)) inline unsigned below(Vec l, Vec r) {
+  return unsigned(wasm_i64x2_bitmask(wasm_f64x2_lt(l, r)));
+}
+#endif
 
-// Four points iterated in lockstep with the operations of escape_count, in
+// kWidth points iterated in lockstep with the operations of escape_count, in
 // its order, lane by lane. A step squares the current x and y (for the r2
 // test of the iterate just made, and as the p and q of the next), then makes
 // the next iterate; x + x is 2.0 x exactly, overflow and NaN alike. A lane
 // stops once its iterate escapes, its count the iterates made so far (all
-// four lanes start together, so every live lane has made the same number);
-// its x and y run on unused until all four have stopped or the count limit
+// lanes start together, so every live lane has made the same number);
+// its x and y run on unused until all have stopped or the count limit
 // is reached. The live lanes are bits of a plain register and the counts are
 // written only as lanes stop, so a slot takes three vector registers (its
-// points and their iterates) and four slots fit the processor's sixteen.
+// points and their iterates) and four slots fit x86's sixteen.
 struct Lanes {
-  __m256d a, x, y;
+  Vec a, x, y;
   int first;         // index of lane 0's point
   int iterates;      // made so far, the count of every live lane
   unsigned alive;    // bit k set while lane k's count runs
   int16_t count[kWidth];  // of each lane that has stopped
 };
 
-// The next four points of the row; lanes beyond its end start stopped.
-__attribute__((target("avx2"), always_inline)) inline void take(Lanes& l, const real* a, int n, int& next) {
-  alignas(32) double lane_a[kWidth];
+// The next kWidth points of the row; lanes beyond its end start stopped.
+Z100_VECTOR_TARGET __attribute__((always_inline)) inline void take(Lanes& l, const real* a, int n, int& next) {
+  alignas(sizeof(Vec)) double lane_a[kWidth];
   unsigned alive = 0;
   for (int k = 0; k < kWidth; ++k) {
     const bool inside = next + k < n;
     lane_a[k] = a[inside ? next + k : n - 1];
     if (inside) alive |= 1u << k;
   }
-  l.a = _mm256_load_pd(lane_a);
+  l.a = load(lane_a);
   l.alive = alive;
-  l.x = l.y = _mm256_setzero_pd();
+  l.x = l.y = splat(0.0);
   l.first = next;
   l.iterates = 0;
   next += kWidth;
 }
 
-__attribute__((target("avx2"), always_inline)) inline void store(const Lanes& l, int n, int16_t* out) {
+Z100_VECTOR_TARGET __attribute__((always_inline)) inline void store(const Lanes& l, int n, int16_t* out) {
   for (int k = 0; k < kWidth && l.first + k < n; ++k) out[l.first + k] = l.count[k];
 }
 
@@ -100,28 +134,28 @@ inline void stop_lanes(Lanes& l, unsigned stopped) {
     if (stopped & (1u << k)) l.count[k] = int16_t(l.iterates);
 }
 
-// One step; true once every count of the four has stopped.
-__attribute__((target("avx2"), always_inline)) inline bool step(Lanes& l, __m256d b, __m256d threshold) {
+// One step; true once every count of the slot has stopped.
+Z100_VECTOR_TARGET __attribute__((always_inline)) inline bool step(Lanes& l, Vec b, Vec threshold) {
   if (l.iterates >= kCountLimit) {  // the limit comes before the escape test
     stop_lanes(l, l.alive);
     return true;
   }
-  const __m256d xx = _mm256_mul_pd(l.x, l.x);
-  const __m256d yy = _mm256_mul_pd(l.y, l.y);
+  const Vec xx = mul(l.x, l.x);
+  const Vec yy = mul(l.y, l.y);
   // Below 4.0 runs on; NaN compares false and so escapes, as in escape_count.
   // Before the first iterate x = y = 0, which runs on.
-  const __m256d r2 = _mm256_add_pd(xx, yy);
-  const unsigned still = l.alive & unsigned(_mm256_movemask_pd(_mm256_cmp_pd(r2, threshold, _CMP_LT_OQ)));
+  const Vec r2 = add(xx, yy);
+  const unsigned still = l.alive & below(r2, threshold);
   if (still != l.alive) [[unlikely]] {
     stop_lanes(l, l.alive & ~still);
     l.alive = still;
     if (still == 0) return true;
   }
-  const __m256d d = _mm256_sub_pd(xx, yy);
-  const __m256d xt = _mm256_add_pd(d, l.a);
-  const __m256d s = _mm256_add_pd(l.x, l.x);
-  const __m256d t = _mm256_mul_pd(s, l.y);
-  const __m256d yt = _mm256_add_pd(t, b);
+  const Vec d = sub(xx, yy);
+  const Vec xt = add(d, l.a);
+  const Vec s = add(l.x, l.x);
+  const Vec t = mul(s, l.y);
+  const Vec yt = add(t, b);
   l.x = xt;
   l.y = yt;
   ++l.iterates;
@@ -130,14 +164,14 @@ __attribute__((target("avx2"), always_inline)) inline bool step(Lanes& l, __m256
 
 }  // namespace
 
-// Four independent slots of four lanes in flight hide the latency of one
+// Four independent slots of lanes in flight hide the latency of one
 // step's chain of operations; a slot whose counts have all stopped stores
-// them and takes the next four points. Kept out of line, so that its code is
+// them and takes the next kWidth points. Kept out of line, so that its code is
 // the same wherever it is called.
-__attribute__((target("avx2"), noinline)) void escape_count_row_vector(const real* a, int n, real b, int16_t* out) {
+Z100_VECTOR_TARGET __attribute__((noinline)) void escape_count_row_vector(const real* a, int n, real b, int16_t* out) {
   if (n <= 0) return;
-  const __m256d vb = _mm256_set1_pd(b);
-  const __m256d threshold = _mm256_set1_pd(kEscapeThreshold);
+  const Vec vb = splat(b);
+  const Vec threshold = splat(kEscapeThreshold);
   Lanes s0, s1, s2, s3;
   int next = 0;
   bool r0 = true, r1 = false, r2 = false, r3 = false;

@@ -7,11 +7,12 @@
 
 namespace mandelbrot {
 
-// True when this processor (and its operating system) runs the AVX2 path.
+// True when this processor (and its operating system) runs the vector path:
+// AVX2 on x86, always in a module built with WebAssembly's 128-bit vectors.
 bool have_vector_counts();
 
 // out[k] = escape_count(a[k], b) for k < n: with AVX2 where the processor has
-// it, else one point at a time.
+// it (WebAssembly's vectors in a module built with them), else one point at a time.
 void escape_count_row(const real* a, int n, real b, int16_t* out);
 
 // The two paths on their own, for the tests and the benchmark. The vector one

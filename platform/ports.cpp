@@ -45,18 +45,7 @@ void detail::port_out_device(Machine& m, uint16_t port, uint8_t value) {
     case ibm::kCgaModePort: cga_mode(m, value); break;
     case ibm::kCgaColourPort: m.cga.set_colour_select(value); break;
     case ibm::kCga400ControlPort: cga400_control(m, value); break;
-
-    case ibm::kEgaAttributePort: m.ega.attribute_write(value); break;
-    case ibm::kEgaMiscPort:
-      // The EGA's first mode register: the monitor turns to it, blank while video is off.
-      m.ega.set_misc(value);
-      m.show(ibm::Display::kEga);
-      break;
-    case ibm::kEgaSequencerIndexPort: m.ega.sequencer.select(value); break;
-    case ibm::kEgaSequencerDataPort: m.ega.sequencer.write_data(value); break;
-    case ibm::kEgaCrtcIndexPort: m.ega.crtc.select(value); break;
-    case ibm::kEgaCrtcDataPort: m.ega.crtc.write_data(value); break;
-    default: break;  // 3CAh, 3CCh, 3DAh and the rest: the byte is only logged
+    default: break;  // the rest: the byte is only logged
   }
 }
 
@@ -75,33 +64,7 @@ void plane_write_word(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 void plane_fill_words(uint16_t segment, uint16_t value, uint32_t words) {
-  Video& v = machine().video;
-  // Each plane written on its own and at most one pass over the segment: the
-  // words land in that plane alone, in one go.
-  int plane = -1;
-  if (segment == kBlueSegment) plane = kBlue;
-  if (segment == kRedSegment) plane = kRed;
-  if (segment == kGreenSegment) plane = kGreen;
-  if (plane >= 0 && v.separate_writes() && words <= kPlaneSize / 2) {
-    if (words == 0) return;
-    v.note_drawn();
-    const uint8_t low = uint8_t(value), high = uint8_t(value >> 8);
-    if (low == high) {
-      v.fill(Plane(plane), 0, std::size_t(words) * 2, low);
-    } else {
-      uint8_t* const bytes = v.change(Plane(plane), 0, std::size_t(words) * 2);
-      for (uint32_t i = 0; i < words; ++i) {
-        bytes[2 * i] = low;
-        bytes[2 * i + 1] = high;
-      }
-    }
-    return;
-  }
-  uint16_t offset = 0;
-  for (uint32_t i = 0; i < words; ++i, offset = uint16_t(offset + 2)) {
-    v.write(segment, offset, uint8_t(value));
-    v.write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
-  }
+  machine().video.fill_words(segment, value, words);
 }
 
 }  // namespace platform

@@ -42,16 +42,18 @@ namespace detail {
 void port_out_device(Machine& m, uint16_t port, uint8_t value);
 }
 
-// Inline, so that a driver's constant port picks its register at compile
-// time: the EGA's graphics controller is written for every pixel.
+// The EGA decodes its own ports, the rest are the machine's to route. Inline,
+// so that a driver's constant port finds its register at compile time: the
+// EGA's graphics controller is written for every pixel.
 [[gnu::always_inline]] inline void port_out(uint16_t port, uint8_t value) {
   Machine& m = machine();
   if (m.kept_logs()) m.port_log.push_back({port, value});
-  switch (port) {
-    case ibm::kEgaGraphicsIndexPort: m.ega.graphics.select(value); break;
-    case ibm::kEgaGraphicsDataPort: m.ega.graphics.write_data(value); break;
-    default: detail::port_out_device(m, port, value); break;
+  if (ibm::Ega::decodes(port)) {
+    // Its first mode register turns the monitor to it (blank while video is off).
+    if (m.ega.port_out(port, value)) m.show(ibm::Display::kEga);
+    return;
   }
+  detail::port_out_device(m, port, value);
 }
 
 }  // namespace platform

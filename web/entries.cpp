@@ -5,9 +5,12 @@
 // holds them all.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "mandelbrot/escape_row.h"
 
 int mandelbrot_explorer_main(int argc, char** argv);
 int mandelbrot_direct_main(int argc, char** argv);
@@ -46,4 +49,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name, int count, char** 
     return entry.main(int(argv.size() - 1), argv.data());
   }
   return kUnknownProgram;
+}
+
+// The escape counts of n points of one row, as the page's pictures count
+// them (escape_count_row, with the module's vector path): out[k] for the
+// point (a[k], b). Returns whether the vector path made them. For checking
+// the page's counts against the escape rule.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_escape_counts(const double* a, int n, double b, int16_t* out) {
+  mandelbrot::escape_count_row(a, n, b, out);
+  return mandelbrot::have_vector_counts() ? 1 : 0;
 }

@@ -21,6 +21,8 @@ namespace {
 EM_JS(int, page_take_keys, (uint8_t* buffer, int room), { return Module.page.takeKeys(buffer, room); });
 EM_JS(int, page_interrupted, (), { return Module.page.interrupted() ? 1 : 0; });
 EM_JS(double, page_pace, (), { return Module.page.pace(); });
+// The browser has asked for an animation frame since the last present.
+EM_JS(int, page_frame_due, (), { return Module.page.frameDue() ? 1 : 0; });
 // The frame as RGBA for the canvas, and as palette indices with its palette
 // (three bytes a colour) for "save PNG", which writes a palette PNG as the
 // native screenshot does.
@@ -48,8 +50,7 @@ EM_ASYNC_JS(void, page_yield, (), { await Module.page.yieldToBrowser(); });
 EM_ASYNC_JS(void, page_wait_for_key, (), { await Module.page.waitForKey(); });
 EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.page.sleep(ms); });
 
-constexpr double kFrameMs = 1000.0 / 60;  // present at most about 60 frames a second
-constexpr double kSliceMs = 10;           // the longest the program runs without a yield
+constexpr double kSliceMs = 10;  // the longest the program runs without a yield
 
 class PageFrontEnd;
 PageFrontEnd* active = nullptr;  // the one front end of the running program
@@ -65,6 +66,7 @@ class PageFrontEnd final : public host::FrontEnd {
     active = this;
     if (pace_ != 0) page_set_pace(pace_);  // the run's own pace shows on the page's control
     last_yield_ = emscripten_get_now();
+    frame_due_ = true;
     return true;
   }
   void stop() override {
@@ -86,21 +88,21 @@ class PageFrontEnd final : public host::FrontEnd {
       if (take_keys(out)) return true;
       if (machine_) present(*machine_);
       page_wait_for_key();
-      last_yield_ = emscripten_get_now();
+      resumed();
     }
   }
 
   // The console draws its text into the planes: the frame shows it.
   void console_output(std::string_view) override {}
 
+  // The frame is presented only when the browser has asked for one: at
+  // most once an animation frame, and not at all while the page is hidden.
   void turn(const platform::Machine& m) override {
     machine_ = &m;
-    const double now = emscripten_get_now();
-    follow_pace();
-    if (now - last_present_ >= kFrameMs) present(m);
-    if (now - last_yield_ >= kSliceMs) {
+    if (frame_due_) present(m);
+    if (emscripten_get_now() - last_yield_ >= kSliceMs) {
       page_yield();
-      last_yield_ = emscripten_get_now();
+      resumed();
       check_interrupt();
     }
   }
@@ -125,14 +127,21 @@ class PageFrontEnd final : public host::FrontEnd {
   // The keyboard keeps the pace (at most so many input-status answers a
   // second): its sleeps give the browser its thread back.
   void pause(std::chrono::steady_clock::duration d) override {
-    if (machine_ && emscripten_get_now() - last_present_ >= kFrameMs) present(*machine_);
+    if (machine_ && frame_due_) present(*machine_);
     page_sleep(std::chrono::duration<double, std::milli>(d).count());
-    last_yield_ = emscripten_get_now();
+    resumed();
     check_interrupt();
-    follow_pace();
   }
 
  private:
+  // Back from giving the browser its thread: what the page may have changed
+  // meanwhile (only then can it change) is looked at once.
+  void resumed() {
+    last_yield_ = emscripten_get_now();
+    frame_due_ = page_frame_due() != 0;
+    follow_pace();
+  }
+
   // The page's pace control, followed while the program runs.
   void follow_pace() {
     if (const auto pace = uint32_t(page_pace()); pace != pace_) {
@@ -188,19 +197,22 @@ class PageFrontEnd final : public host::FrontEnd {
   }
 
   void present(const platform::Machine& m) {
-    last_present_ = emscripten_get_now();
+    frame_due_ = false;
     platform::render_frame(m, frame_);
     if (frame_.width == 0 || frame_.height == 0) return;  // the display shows no lines
-    rgba_.resize(frame_.index.size() * 4);
-    for (std::size_t p = 0; p < frame_.index.size(); ++p) {
-      const platform::Rgb& c = frame_.rgb(p);
-      rgba_[p * 4] = c[0];
-      rgba_[p * 4 + 1] = c[1];
-      rgba_[p * 4 + 2] = c[2];
-      rgba_[p * 4 + 3] = 255;
+    // Each index's colour as the four bytes R, G, B, A of a canvas pixel
+    // (WebAssembly's memory is little-endian), written a pixel at a time.
+    uint32_t rgba_of[256] = {};
+    for (std::size_t c = 0; c < frame_.palette.size() && c < 256; ++c) {
+      const platform::Rgb& rgb = frame_.palette[c];
+      rgba_of[c] = uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16 | 0xff000000u;
     }
+    rgba_.resize(frame_.index.size());
+    const uint8_t* const index = frame_.index.data();
+    uint32_t* const out = rgba_.data();
+    for (std::size_t p = 0, n = frame_.index.size(); p < n; ++p) out[p] = rgba_of[index[p]];
     static_assert(sizeof(platform::Rgb) == 3, "the palette is passed as three bytes a colour");
-    page_present(rgba_.data(), frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
+    page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), frame_.width, frame_.height, frame_.aspect_x, frame_.aspect_y,
                  frame_.index.data(), frame_.palette.front().data(), unsigned(frame_.palette.size()));
     show_cursor(m);
     if (explorer_) {
@@ -222,10 +234,10 @@ class PageFrontEnd final : public host::FrontEnd {
 
   const platform::Machine* machine_ = nullptr;  // as of the last turn
   uint32_t pace_;  // as the machine keeps it
-  double last_present_ = -kFrameMs;
+  bool frame_due_ = true;  // as the page last said
   double last_yield_ = 0;
   platform::Frame frame_;
-  std::vector<uint8_t> rgba_;
+  std::vector<uint32_t> rgba_;
   std::optional<host::PictureExplorer> explorer_;
   std::string status_;  // as last shown
 };

@@ -50,9 +50,18 @@ let image = null;
 let running = null;            // the promise of the run in progress
 let sliceStart = 0;
 let pointerQueue = [];         // the pointer's events, not yet taken by the program
+let frameDue = true;           // the browser has asked for a frame since the last present
 
 // The pointer's events as the explorer takes them (host::PointerEvent::Kind).
 const POINTER = { move: 0, press: 1, release: 2, back: 3, wheel: 4, leave: 5 };
+
+// While a run is in progress, every animation frame asks for a present: the
+// program presents at its next turn, so the canvas changes at most once a
+// frame, and not at all while the page is hidden.
+function animationFrame() {
+  frameDue = true;
+  if (running) requestAnimationFrame(animationFrame);
+}
 
 function wake() {
   const w = wakers;
@@ -91,7 +100,9 @@ const bridge = {
   },
   interrupted: () => interruptRequested,
   pace: () => Number($("pace").value),
+  frameDue: () => frameDue,
   setPace(pace) {
+    if (warming) return;
     const control = $("pace");
     if (![...control.options].some((o) => Number(o.value) === pace)) {
       control.add(new Option(`${pace} a second`, String(pace)));
@@ -99,6 +110,8 @@ const bridge = {
     control.value = String(pace);
   },
   present(address, width, height, aspectX, aspectY, indexAddress, paletteAddress, colours) {
+    frameDue = false;
+    if (warming) return;
     if (!image || image.width !== width || image.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -115,6 +128,7 @@ const bridge = {
     };
   },
   cursor(x, y, lines) {
+    if (warming) return;
     const mark = $("cursor");
     mark.hidden = x < 0 || !frame;
     if (mark.hidden) return;
@@ -158,12 +172,17 @@ const bridge = {
   // The program has ended with its picture on the screen, still explorable:
   // the run is over for the page, though the module keeps it until the next.
   ended(status) {
+    if (warming) {
+      interruptRequested = true;  // nobody explores the unseen picture
+      return;
+    }
     state.status = status;
     state.phase = "ended";
     state.endedEarly = true;
     showEnded(state.program, status);
   },
   captured() {
+    if (warming) return;
     state.captured = true;
     state.capturedAt = performance.now();
   },
@@ -218,6 +237,45 @@ async function run(program, options) {
   looping = false;
 }
 
+// The module's run of `program` with `options`; resolves to its exit status.
+async function callRun(program, options) {
+  const strings = options.map((text) => {
+    const size = module.lengthBytesUTF8(text) + 1;
+    const address = module._malloc(size);
+    module.stringToUTF8(text, address, size);
+    return address;
+  });
+  const argv = module._malloc(4 * Math.max(1, strings.length));
+  strings.forEach((address, i) => module.HEAPU32.set([address], argv / 4 + i));
+  try {
+    running = module.ccall("web_run", "number", ["string", "number", "number"],
+                           [program, strings.length, argv], { async: true });
+    requestAnimationFrame(animationFrame);
+    return await running;
+  } finally {
+    running = null;
+    strings.forEach((address) => module._free(address));
+    module._free(argv);
+  }
+}
+
+// While the page loads: the default explorer picture, counted and drawn but
+// not shown. The browser first runs a module's code as compiled quickly, and
+// a function's optimised code only from its next call on; a picture's loop
+// is one long call, so the first picture a user asks for would otherwise be
+// drawn by the quickly compiled code throughout.
+let warming = false;
+
+async function warmUp() {
+  warming = true;
+  try {
+    await callRun("mandelbrot-explorer", ["--keys=x\\r\\r\\rx\\p{1000000}ab"]);
+  } catch {
+    // A module that fails here fails the user's run too, and says so there.
+  }
+  warming = false;
+}
+
 async function runNow(program, options) {
   keys = [];
   pointerQueue = [];
@@ -232,29 +290,16 @@ async function runNow(program, options) {
   bridge.exploreStatus("");
   canvas.focus({ preventScroll: true });
 
-  const strings = options.map((text) => {
-    const size = module.lengthBytesUTF8(text) + 1;
-    const address = module._malloc(size);
-    module.stringToUTF8(text, address, size);
-    return address;
-  });
-  const argv = module._malloc(4 * Math.max(1, strings.length));
-  strings.forEach((address, i) => module.HEAPU32.set([address], argv / 4 + i));
   let status;
   try {
-    running = module.ccall("web_run", "number", ["string", "number", "number"],
-                           [program, strings.length, argv], { async: true });
-    status = await running;
+    status = await callRun(program, options);
   } catch (error) {
     // The module itself failed (a fault, not a program's end): it cannot run again.
     state.messages += `the machine stopped: ${error}; reload the page to run again\n`;
     $("again").disabled = $("start").disabled = true;
     status = null;
   }
-  running = null;
   noteSlice();
-  strings.forEach((address) => module._free(address));
-  module._free(argv);
   if (state.endedEarly) return state.status;  // its end was shown when it came
   state.status = status;
   state.phase = "ended";
@@ -491,6 +536,7 @@ for (const [name, summary] of Object.entries(PROGRAMS)) {
     },
   });
   scanCodes = JSON.parse(module.ccall("web_scan_codes", "string", [], []));
+  await warmUp();
   state.phase = "ready";
   $("start").disabled = false;
   runFromUrl();

@@ -17,7 +17,7 @@ extern "C" {
 #endif
 
 #define Z100_TERMGFX_ENTRY "z100_termgfx_entry"
-#define Z100_TERMGFX_VERSION 1u
+#define Z100_TERMGFX_VERSION 2u
 
 /* How the image reaches the terminal. */
 typedef enum {
@@ -44,6 +44,7 @@ typedef struct {
   unsigned width, height;  /* at least 1 each */
   unsigned columns, rows;  /* the cells the image fills exactly, at least 1 each */
   unsigned cell_width, cell_height; /* one cell's size in pixels; 0: not known */
+  int whole; /* symbols: nonzero for every row (the screen was cleared), else only the changed ones */
 } z100_termgfx_image;
 
 typedef struct {
@@ -53,8 +54,11 @@ typedef struct {
    * user asked for. Stores the mode chosen. Null if it cannot be made. */
   void* (*open)(const char* const* envp, int forced, z100_termgfx_mode* mode);
   /* The bytes that draw the image with its top-left cell at the cursor; for
-   * symbols, its rows separated by '\n' (the caller places each row). The
-   * bytes stay valid until the next render or close. 0 if it failed. */
+   * symbols, its rows separated by '\n' (the caller places each row), a row
+   * empty where it is as the last render drew it (unless `whole`); each row
+   * is drawn with the terminal's attributes reset before it and resets them
+   * at its end. The bytes stay valid until the next render or close. 0 if it
+   * failed. */
   size_t (*render)(void* renderer, const z100_termgfx_image* image, const char** bytes);
   void (*close)(void* renderer);
 } z100_termgfx_api;

@@ -150,6 +150,37 @@ class Ega {
     cell = (cell & ~planes) | (data & planes);
   }
 
+  // The adapter's ports: it decodes a write to any of them itself.
+  static constexpr bool decodes(uint16_t port) {
+    switch (port) {
+      case kEgaAttributePort: case kEgaMiscPort: case kEgaSequencerIndexPort: case kEgaSequencerDataPort:
+      case kEgaGraphics2PositionPort: case kEgaGraphics1PositionPort: case kEgaGraphicsIndexPort:
+      case kEgaGraphicsDataPort: case kEgaCrtcIndexPort: case kEgaCrtcDataPort: case kEgaStatusPort:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // An OUT to one of its ports (3CAh, 3CCh and 3DAh take the byte and do
+  // nothing). True when the write is to the miscellaneous output register, the
+  // adapter's first mode register: the monitor turns to it. Inline, so that a
+  // constant port picks its register at compile time: the driver writes the
+  // graphics controller for every pixel.
+  bool port_out(uint16_t port, uint8_t value) {
+    switch (port) {
+      case kEgaAttributePort: attribute_write(value); break;
+      case kEgaMiscPort: set_misc(value); return true;
+      case kEgaSequencerIndexPort: sequencer.select(value); break;
+      case kEgaSequencerDataPort: sequencer.write_data(value); break;
+      case kEgaGraphicsIndexPort: graphics.select(value); break;
+      case kEgaGraphicsDataPort: graphics.write_data(value); break;
+      case kEgaCrtcIndexPort: crtc.select(value); break;
+      case kEgaCrtcDataPort: crtc.write_data(value); break;
+      default: break;
+    }
+    return false;
+  }
+
   // Port 3C0h: alternately the index (with the palette source bit) and the
   // data for the register it names.
   void attribute_write(uint8_t value) {

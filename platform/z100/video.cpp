@@ -12,7 +12,7 @@ void Video::reset() {
   control_ = d8::kConsole;
   drawn_ = 0;
   screen_ = 1;
-  direct_reach_ = 0;
+  in_place_ = 0;
 }
 
 void Video::write_multiple(uint16_t offset, uint8_t value) {
@@ -40,10 +40,8 @@ void Video::fill(Plane p, std::size_t offset, std::size_t size, uint8_t byte) {
     std::memset(bytes + from, 0, to - from);
   }
   const uint16_t cleared = chunks_covered(offset, size);
-  if (set_[p] & cleared) {
-    set_[p] = uint16_t(set_[p] & ~cleared);
-    direct_reach_ = 0;  // a pixel writer must mark what it reaches again
-  }
+  set_[p] = uint16_t(set_[p] & ~cleared);
+  in_place_ = uint16_t(in_place_ & ~cleared);  // known to hold zeros again, until a pixel lands there
 }
 
 void Video::move(Plane p, std::size_t to, std::size_t from, std::size_t size) {
@@ -54,6 +52,64 @@ void Video::move(Plane p, std::size_t to, std::size_t from, std::size_t size) {
   uint8_t* const bytes = (*planes_)[p].bytes.data();
   std::memmove(bytes + to, bytes + from, size);
   set_[p] |= chunks_touching(to, size);
+}
+
+bool Video::start_in_place(uint16_t offset) {
+  if (!separate_writes()) return false;
+  drawn_ = screen_;
+  const uint16_t bit = chunk_bit(offset);
+  for (uint16_t& set : set_) set |= bit;
+  in_place_ |= bit;
+  return true;
+}
+
+void Video::paint_first(uint16_t offset, uint8_t mask, const PlaneOrder& order, const PlaneFills& fills) {
+  if (start_in_place(offset)) {
+    paint_in_place(offset, mask, order, fills);
+    return;
+  }
+  for (std::size_t n = 0; n < 3; ++n) {
+    const uint16_t segment = segment_of(order[n]);
+    const uint8_t old = read(segment, offset);
+    write(segment, offset, uint8_t((old & ~mask) | (fills[n] & mask)));
+  }
+}
+
+void Video::invert_first(uint16_t offset, uint8_t mask, const PlaneOrder& order) {
+  if (start_in_place(offset)) {
+    invert_in_place(offset, mask, order);
+    return;
+  }
+  for (const Plane p : order) {
+    const uint16_t segment = segment_of(p);
+    write(segment, offset, uint8_t(read(segment, offset) ^ mask));
+  }
+}
+
+void Video::fill_words(uint16_t segment, uint16_t value, uint32_t words) {
+  // Each plane written on its own and at most one pass over the segment: the
+  // words land in that plane alone, in one go.
+  const int plane = plane_index(segment);
+  if (plane >= 0 && separate_writes() && words <= kPlaneSize / 2) {
+    if (words == 0) return;
+    drawn_ = screen_;
+    const uint8_t low = uint8_t(value), high = uint8_t(value >> 8);
+    if (low == high) {
+      fill(Plane(plane), 0, std::size_t(words) * 2, low);
+    } else {
+      uint8_t* const bytes = change(Plane(plane), 0, std::size_t(words) * 2);
+      for (uint32_t i = 0; i < words; ++i) {
+        bytes[2 * i] = low;
+        bytes[2 * i + 1] = high;
+      }
+    }
+    return;
+  }
+  uint16_t offset = 0;
+  for (uint32_t i = 0; i < words; ++i, offset = uint16_t(offset + 2)) {
+    write(segment, offset, uint8_t(value));
+    write(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+  }
 }
 
 }  // namespace platform

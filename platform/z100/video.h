@@ -22,6 +22,14 @@ inline constexpr unsigned kRowStride = 2048;    // one character row: room for 1
 // Plane index in storage and in the dump: C000h, D000h, E000h.
 enum Plane : unsigned { kBlue = 0, kRed = 1, kGreen = 2 };
 
+// The three planes in the order a pixel writer takes them, one read and one
+// write each: where port D8h has a write land in more than one plane, the
+// order decides what they are left holding.
+using PlaneOrder = std::array<Plane, 3>;
+// A pixel painted: for each plane, in the writer's order, the byte whose bits
+// the mask's bits take (FFh sets them, 00h clears them).
+using PlaneFills = std::array<uint8_t, 3>;
+
 // Port D8h, every bit active low.
 namespace d8 {
 inline constexpr uint8_t kRedOff = 0x01;       // 0: red plane shown
@@ -85,7 +93,7 @@ class Video {
   uint8_t control() const { return control_; }
   void set_control(uint8_t value) {
     control_ = value;
-    update_direct();
+    if (!separate_writes()) in_place_ = 0;
   }
 
   // True once a program has written video memory (other than through the console).
@@ -96,34 +104,38 @@ class Video {
   // The console has cleared the screen (every plane byte rewritten).
   void cleared() {
     screen_ = screen_ == UINT32_MAX ? 1 : screen_ + 1;
-    update_direct();
+    in_place_ = 0;
   }
 
-  // Port D8h leaves memory reachable and every plane written on its own (as
-  // the library's driver sets it): a write then lands in its plane alone, so a
-  // pixel writer may change the planes' bytes directly once it has called
-  // mark_drawn. Otherwise it writes through write().
-  bool separate_writes() const { return (control_ & (d8::kNoAccess | kAllSingle)) == kAllSingle; }
-  // This screen now holds something a program wrote.
-  void note_drawn() { drawn_ = screen_; }
-  // The screen is noted drawn, and direct writes to the bytes below `reach` of
-  // each plane are allowed while writes stay separate (the parts of every
-  // plane below it are then noted as possibly holding set bits). A writer
-  // names the bytes its screen's rows can reach: the parts beyond them, never
-  // drawn on, are still known to hold zeros, and a clear does not touch them.
-  void mark_drawn(std::size_t reach = kPlaneSize) {
-    drawn_ = screen_;
-    const uint16_t reached = chunks_touching(0, reach);
-    for (uint16_t& set : set_) set |= reached;
-    direct_reach_ = separate_writes() ? uint32_t(reach) : 0;
+  // A pixel writer's writes at one offset of the three planes, the mask's bits
+  // of each byte changed. Each leaves the planes, the drawn mark and port D8h's
+  // effects exactly as a read and a write of each plane in turn, in the
+  // writer's order, would (read() and write()); while every plane is written on
+  // its own, as the library's driver and the direct build set port D8h, they
+  // change the bytes in place. The order is known at compile time, so the
+  // planes' places are too.
+  // paint: the mask's bits of each plane take its fill's.
+  template <PlaneOrder Order>
+  void paint(uint16_t offset, uint8_t mask, const PlaneFills& fills) {
+    if (!in_place(offset)) [[unlikely]] {
+      paint_first(offset, mask, Order, fills);
+      return;
+    }
+    paint_in_place(offset, mask, Order, fills);
   }
-  // True while writes are separate, this screen is marked drawn as far as
-  // `reach` at least and nothing has been cleared since mark_drawn. A pixel
-  // writer may then change the bytes of direct_bytes() below `reach` without
-  // looking again; when false it checks separate_writes() and calls mark_drawn.
-  bool direct(std::size_t reach = kPlaneSize) const { return direct_reach_ >= reach; }
-  // Plane p's bytes for a pixel writer while direct() holds.
-  uint8_t* direct_bytes(Plane p) { return (*planes_)[p].bytes.data(); }
+  // invert: the mask's bits of each plane inverted.
+  template <PlaneOrder Order>
+  void invert(uint16_t offset, uint8_t mask) {
+    if (!in_place(offset)) [[unlikely]] {
+      invert_first(offset, mask, Order);
+      return;
+    }
+    invert_in_place(offset, mask, Order);
+  }
+
+  // A string store of `words` 16-bit words from offset 0 of a segment, each
+  // low byte first, as that many word writes would leave the planes.
+  void fill_words(uint16_t segment, uint16_t value, uint32_t words);
 
  private:
   static constexpr uint8_t kAllSingle = d8::kRedSingle | d8::kGreenSingle | d8::kBlueSingle;
@@ -137,11 +149,45 @@ class Video {
     }
   }
   void write_multiple(uint16_t offset, uint8_t value);
-  // Direct writes end when port D8h joins the planes or blocks them, or at a
-  // new screen; only mark_drawn starts them again.
-  void update_direct() {
-    if (!separate_writes() || drawn_ != screen_) direct_reach_ = 0;
+  // Port D8h leaves memory reachable and has every plane written on its own:
+  // a write then lands in its plane alone.
+  bool separate_writes() const { return (control_ & (d8::kNoAccess | kAllSingle)) == kAllSingle; }
+  static uint16_t segment_of(Plane p) {
+    return p == kBlue ? kBlueSegment : p == kRed ? kRedSegment : kGreenSegment;
   }
+
+  // A pixel writer changes the bytes of a 4 KiB part in place while the
+  // part's bit is set in in_place_: writes are separate, the present screen
+  // is marked drawn and the part is noted in every plane as possibly holding
+  // set bits. The first pixel in a part marks it so (start_in_place, while
+  // writes are separate); a new screen, port D8h joining or blocking the
+  // planes, and zeros written over a part end it. Only the parts that pixels
+  // reach are noted, so the rest of the planes stays known to hold zeros and a
+  // clear does not touch it.
+  bool in_place(uint16_t offset) const { return (in_place_ >> (offset >> kChunkShift) & 1) != 0; }
+  bool start_in_place(uint16_t offset);
+  // Plane by plane: the planes lie a few lines apart (see PaddedPlane), so a
+  // read does not wait behind the write before it to another plane.
+  void paint_in_place(uint16_t offset, uint8_t mask, const PlaneOrder& order, const PlaneFills& fills) {
+    PaddedPlane* const planes = planes_->data();
+    for (std::size_t n = 0; n < 3; ++n) {
+      uint8_t& byte = planes[order[n]].bytes[offset];
+      byte = uint8_t((byte & ~mask) | (fills[n] & mask));
+    }
+  }
+  void invert_in_place(uint16_t offset, uint8_t mask, const PlaneOrder& order) {
+    PaddedPlane* const planes = planes_->data();
+    for (const Plane p : order) {
+      uint8_t& byte = planes[p].bytes[offset];
+      byte = uint8_t(byte ^ mask);
+    }
+  }
+  // A pixel in a part not yet changed in place: the part starts being changed
+  // in place, or the pixel goes through the port path. Out of line, so that
+  // the pixel path keeps no registers for it.
+  [[gnu::noinline]] void paint_first(uint16_t offset, uint8_t mask, const PlaneOrder& order,
+                                     const PlaneFills& fills);
+  [[gnu::noinline]] void invert_first(uint16_t offset, uint8_t mask, const PlaneOrder& order);
 
   // Each plane in chunks of 4 KiB; a chunk's bit in set_ is 1 when the chunk
   // may hold a byte other than zero, 0 when it is known to hold only zeros.
@@ -177,7 +223,7 @@ class Video {
   // the number of the screen a program last wrote to, 0 before any write.
   uint32_t drawn_ = 0;
   uint32_t screen_ = 1;
-  uint32_t direct_reach_ = 0;  // direct writes allowed below this offset, none at 0
+  uint16_t in_place_ = 0;  // the parts a pixel writer changes in place, by chunk bit
 };
 
 }  // namespace platform

@@ -68,7 +68,7 @@ TEST(TermgfxModule, SymbolsFillExactlyTheCellsAskedInTheImagesColours) {
   EXPECT_EQ(mode.colours, Z100_TERMGFX_COLOURS_256);
   const std::vector<uint8_t> rgb = halves(64, 32);
   for (const auto& [columns, rows] : {std::pair{8u, 3u}, std::pair{20u, 6u}, std::pair{1u, 1u}}) {
-    const z100_termgfx_image image{rgb.data(), 64, 32, columns, rows, 0, 0};
+    const z100_termgfx_image image{rgb.data(), 64, 32, columns, rows, 0, 0, 1};
     const char* bytes = nullptr;
     const std::size_t size = gfx->render(r, &image, &bytes);
     ASSERT_GT(size, 0u);
@@ -106,7 +106,7 @@ TEST(TermgfxModule, SymbolsAreAsciiOutsideAUtf8Locale) {
     z100_termgfx_mode mode{};
     void* r = gfx->open(c.env.data(), Z100_TERMGFX_SYMBOLS, &mode);
     ASSERT_NE(r, nullptr);
-    const z100_termgfx_image image{rgb.data(), 64, 32, 20, 6, 0, 0};
+    const z100_termgfx_image image{rgb.data(), 64, 32, 20, 6, 0, 0, 1};
     const char* bytes = nullptr;
     const std::size_t size = gfx->render(r, &image, &bytes);
     ASSERT_GT(size, 0u);
@@ -114,6 +114,71 @@ TEST(TermgfxModule, SymbolsAreAsciiOutsideAUtf8Locale) {
     const bool beyond_ascii = std::any_of(out.begin(), out.end(), [](char ch) { return uint8_t(ch) >= 0x80; });
     EXPECT_EQ(beyond_ascii, c.utf8) << c.env[1];
     for (const std::string& line : text_rows(out)) EXPECT_EQ(characters(line), 20u) << c.env[1];
+    gfx->close(r);
+  }
+}
+
+// The rows of symbols output as bytes, split at its line feeds.
+std::vector<std::string> byte_rows(std::string_view bytes) {
+  std::vector<std::string> rows(1);
+  for (const char c : bytes) {
+    if (c == '\n') rows.emplace_back();
+    else rows.back() += c;
+  }
+  return rows;
+}
+
+// A paint after a change gives the changed rows, each as a paint of the whole
+// new image gives it, and the others empty; a whole paint gives every row.
+// Cases: a band of rows inside the image, its first row, its last row, two
+// bands apart, a change too small to reach a cell, nothing changed.
+TEST(TermgfxModule, SymbolsGiveOnlyTheRowsThatChanged) {
+  const z100_termgfx_api* gfx = api();
+  ASSERT_NE(gfx, nullptr);
+  const char* env[] = {"TERM=xterm-256color", "COLORTERM=truecolor", nullptr};
+  constexpr unsigned kWidth = 80, kHeight = 60, kColumns = 10, kRows = 6;  // a cell row is 10 image rows
+  struct Band {
+    unsigned from, to;  // image rows painted green
+  };
+  struct Case {
+    const char* name;
+    std::vector<Band> bands;
+    std::vector<unsigned> changed;  // cell rows
+  };
+  const Case cases[] = {
+      {"inside", {{20, 40}}, {2, 3}},
+      {"the first row", {{0, 3}}, {0}},
+      {"the last row", {{55, 60}}, {5}},
+      {"two bands", {{10, 11}, {45, 50}}, {1, 4}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    z100_termgfx_mode mode{};
+    void* r = gfx->open(env, Z100_TERMGFX_SYMBOLS, &mode);
+    ASSERT_NE(r, nullptr);
+    const std::vector<uint8_t> before = halves(kWidth, kHeight);
+    std::vector<uint8_t> after = before;
+    for (const Band& b : c.bands)
+      for (unsigned y = b.from; y < b.to; ++y)
+        for (unsigned x = 0; x < kWidth; ++x) after[(std::size_t(y) * kWidth + x) * 3 + 1] = 255;
+    const char* bytes = nullptr;
+    z100_termgfx_image image{before.data(), kWidth, kHeight, kColumns, kRows, 0, 0, 1};
+    ASSERT_GT(gfx->render(r, &image, &bytes), 0u);
+    image.rgb = after.data();
+    image.whole = 0;
+    const std::size_t size = gfx->render(r, &image, &bytes);
+    ASSERT_GT(size, 0u) << c.name;
+    const std::vector<std::string> partial = byte_rows(std::string_view(bytes, size));
+    image.whole = 1;
+    const std::size_t whole_size = gfx->render(r, &image, &bytes);
+    const std::vector<std::string> whole = byte_rows(std::string_view(bytes, whole_size));
+    ASSERT_EQ(partial.size(), kRows) << c.name;
+    ASSERT_EQ(whole.size(), kRows) << c.name;
+    for (unsigned row = 0; row < kRows; ++row) {
+      const bool changed = std::find(c.changed.begin(), c.changed.end(), row) != c.changed.end();
+      EXPECT_FALSE(whole[row].empty()) << c.name << ": row " << row;
+      EXPECT_EQ(partial[row], changed ? whole[row] : "") << c.name << ": row " << row;
+    }
     gfx->close(r);
   }
 }
@@ -133,7 +198,7 @@ TEST(TermgfxModule, ForcedPixelModesGiveTheirSequences) {
     void* r = gfx->open(env, c.forced, &mode);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(int(mode.pixels), c.forced);
-    const z100_termgfx_image image{rgb.data(), 16, 8, 4, 2, 8, 16};
+    const z100_termgfx_image image{rgb.data(), 16, 8, 4, 2, 8, 16, 1};
     const char* bytes = nullptr;
     const std::size_t size = gfx->render(r, &image, &bytes);
     ASSERT_GT(size, 0u);
@@ -152,8 +217,8 @@ TEST(TermgfxModule, RefusesAnImageWithoutPixelsOrCells) {
   const std::vector<uint8_t> rgb = halves(4, 4);
   const char* bytes = nullptr;
   for (const z100_termgfx_image& bad :
-       {z100_termgfx_image{nullptr, 4, 4, 2, 2, 0, 0}, z100_termgfx_image{rgb.data(), 0, 4, 2, 2, 0, 0},
-        z100_termgfx_image{rgb.data(), 4, 4, 0, 2, 0, 0}, z100_termgfx_image{rgb.data(), 4, 4, 2, 0, 0, 0}})
+       {z100_termgfx_image{nullptr, 4, 4, 2, 2, 0, 0, 1}, z100_termgfx_image{rgb.data(), 0, 4, 2, 2, 0, 0, 1},
+        z100_termgfx_image{rgb.data(), 4, 4, 0, 2, 0, 0, 1}, z100_termgfx_image{rgb.data(), 4, 4, 2, 0, 0, 0, 1}})
     EXPECT_EQ(gfx->render(r, &bad, &bytes), 0u);
   gfx->close(r);
 }

@@ -260,7 +260,7 @@ TEST_F(WindowFrontEnd, ADragOverAnExplorersPictureRunsItAgainWithTheBandsAnswers
   std::vector<platform::ScriptItem> asked;
   std::string title_at_rerun;
   m.run([&] {
-    m.video.mark_drawn();  // a picture is on show
+    m.video.write(platform::kBlueSegment, 0, 0);  // a program has drawn: a picture is on show
     front->turn(m);
     fake_.events.push_back(pointer({{Z100_POINTER_PRESS, 0, 100.5, 20.5}, {Z100_POINTER_MOVE, 0, 260, 60}}));
     fake_.events.push_back(pointer({{Z100_POINTER_RELEASE, 0, 260, 60}}));

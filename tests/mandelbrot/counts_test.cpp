@@ -4,8 +4,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+
+#include <cstdio>
+#endif
 
 #include <limits>
 #include <string>
@@ -211,5 +217,34 @@ TEST(CountsAhead, AControlGroupsCpuQuotaInProcessors) {
   EXPECT_EQ(CountsAhead::quota_processors(-1, 100000), 0u);
   EXPECT_EQ(CountsAhead::quota_processors(250000, 100000), 3u);
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// The workers take nothing from the allocator of their own: the process keeps
+// the one arena of its main thread (a worker that made threads from an arena
+// of its own would map tens of megabytes of address space for it).
+TEST(CountsAhead, TheWorkersUseTheMainThreadsAllocatorArena) {
+  // Pictures until the first worker has made threads in one of them (on a
+  // loaded machine the main flow may count a whole picture before it does).
+  const Picture& pic = kPictures[4];
+  unsigned most = 0;
+  for (int attempt = 0; attempt < 50 && most < 2; ++attempt) {
+    CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 4);
+    for (int16_t j = 1; j <= pic.rows; ++j) counts.at(1, j);
+    most = std::max(most, counts.workers());
+  }
+  ASSERT_GE(most, 2u) << "no picture's first worker made a thread";
+  char* text = nullptr;
+  std::size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  ASSERT_NE(out, nullptr);
+  malloc_info(0, out);
+  std::fclose(out);
+  const std::string info(text, size);
+  std::free(text);
+  std::size_t heaps = 0;
+  for (std::size_t at = info.find("<heap nr="); at != std::string::npos; at = info.find("<heap nr=", at + 1)) ++heaps;
+  EXPECT_EQ(heaps, 1u) << info;
+}
+#endif
 
 }  // namespace

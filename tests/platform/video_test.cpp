@@ -6,6 +6,11 @@
 #include <cstring>
 #include <random>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/z100/crtc.h"
 #include "platform/machine.h"
@@ -119,50 +124,107 @@ TEST(Video, ConsoleClearEndsThePicture) {
   EXPECT_FALSE(v.drawn_since_clear());
 }
 
-// Direct writes are allowed only while port D8h has every plane written on
-// its own with memory reachable and the present screen is marked drawn.
-TEST(Video, DirectWritesOnlyWhileSeparateAndMarkedOnThisScreen) {
-  platform::Video v;
-  platform::Crtc c;
-  platform::Console con(v, c);
-  EXPECT_FALSE(v.direct()) << "at power-up (write-multiple, nothing drawn)";
+// A pixel writer's paint and invert, against the same writes as a read and
+// a write of each plane in turn: after every step of a screen's life (port
+// D8h joining, blocking and separating the planes, console text and clears,
+// zeros over a drawn part, a reset), both leave the planes and the drawn marks
+// alike.
+struct Screen {
+  platform::Video video;
+  platform::Crtc crtc;
+  platform::Console console{video, crtc};
+};
+
+constexpr uint16_t kSegment[] = {platform::kBlueSegment, platform::kRedSegment, platform::kGreenSegment};
+
+void paint_through_port(platform::Video& v, uint16_t offset, uint8_t mask, const platform::PlaneOrder& order,
+                        const platform::PlaneFills& fills) {
+  for (std::size_t n = 0; n < 3; ++n) {
+    const uint8_t old = v.read(kSegment[order[n]], offset);
+    v.write(kSegment[order[n]], offset, uint8_t((old & ~mask) | (fills[n] & mask)));
+  }
+}
+
+void invert_through_port(platform::Video& v, uint16_t offset, uint8_t mask, const platform::PlaneOrder& order) {
+  for (const platform::Plane p : order) v.write(kSegment[p], offset, uint8_t(v.read(kSegment[p], offset) ^ mask));
+}
+
+TEST(Video, PixelWritesLeaveThePlanesAsTheirPortWritesWouldAtEveryStep) {
+  Screen in_place, through_port;
   const struct {
     const char* step;
-    void (*apply)(platform::Video&, platform::Console&);
-    bool direct;
+    void (*apply)(Screen&);
   } steps[] = {
-      {"separate writes, not yet marked", [](platform::Video& v, platform::Console&) { v.set_control(0x78); }, false},
-      {"marked", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, true},
-      {"console text", [](platform::Video&, platform::Console& con) { con.write('A'); }, true},
-      {"console clear", [](platform::Video&, platform::Console& con) { con.write(0x1B); con.write('E'); }, false},
-      {"marked again", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, true},
-      {"write-multiple on red", [](platform::Video& v, platform::Console&) { v.set_control(0x68); }, false},
-      {"separate again, not yet marked", [](platform::Video& v, platform::Console&) { v.set_control(0x78); }, false},
-      {"marked on separate writes", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, true},
-      {"memory off", [](platform::Video& v, platform::Console&) { v.set_control(0xF8); }, false},
-      {"marked with memory off", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, false},
-      {"memory on, marked", [](platform::Video& v, platform::Console&) { v.set_control(0x78); v.mark_drawn(); }, true},
-      {"zeros over a drawn part", [](platform::Video& v, platform::Console&) { v.fill(kRed, 0, 8192, 0); }, false},
-      {"marked after the zeros", [](platform::Video& v, platform::Console&) { v.mark_drawn(); }, true},
-      {"reset", [](platform::Video& v, platform::Console&) { v.reset(); }, false},
+      {"power-up (write-multiple)", [](Screen&) {}},
+      {"separate writes", [](Screen& s) { s.video.set_control(0x78); }},
+      {"console text", [](Screen& s) { s.console.write('A'); }},
+      {"console clear", [](Screen& s) { s.console.write(0x1B); s.console.write('E'); }},
+      {"console clear to white",
+       [](Screen& s) { for (const char c : std::string_view("\x1bm07\x1b" "E")) s.console.write(uint8_t(c)); }},
+      {"write-multiple on red", [](Screen& s) { s.video.set_control(0x68); }},
+      {"separate again", [](Screen& s) { s.video.set_control(0x78); }},
+      {"memory off", [](Screen& s) { s.video.set_control(0xF8); }},
+      {"memory on", [](Screen& s) { s.video.set_control(0x78); }},
+      {"zeros over a drawn part", [](Screen& s) { s.video.fill(kRed, 0, 8192, 0); }},
+      {"zeros over every plane",
+       [](Screen& s) { for (const auto p : {kBlue, kRed, kGreen}) s.video.fill(p, 0, 65536, 0); }},
+      {"console reset", [](Screen& s) { s.console.write(0x1B); s.console.write('z'); }},
+      {"separate after the reset", [](Screen& s) { s.video.set_control(0x78); }},
+      {"reset", [](Screen& s) { s.video.reset(); }},
+      {"separate after a reset", [](Screen& s) { s.video.set_control(0x78); }},
   };
+  constexpr platform::PlaneOrder kOrder = {kGreen, kBlue, kRed};
+  uint16_t offset = 0x0105;
   for (const auto& s : steps) {
-    s.apply(v, con);
-    EXPECT_EQ(v.direct(), s.direct) << s.step;
+    for (Screen* screen : {&in_place, &through_port}) s.apply(*screen);
+    // A pixel painted and inverted in a part drawn on before, then in a new part.
+    for (const uint16_t at : {uint16_t(0x0105), offset}) {
+      const platform::PlaneFills fills = {0xFF, 0x00, 0xFF};
+      in_place.video.paint<kOrder>(at, 0x24, fills);
+      paint_through_port(through_port.video, at, 0x24, kOrder, fills);
+      EXPECT_EQ(in_place.video.drawn_since_clear(), through_port.video.drawn_since_clear()) << s.step << ", " << at;
+      in_place.video.invert<kOrder>(at, 0x81);
+      invert_through_port(through_port.video, at, 0x81, kOrder);
+      EXPECT_EQ(in_place.video.drawn(), through_port.video.drawn()) << s.step << ", " << at;
+    }
+    offset = uint16_t(offset + 0x1234);
+    const platform::Video& seen = in_place.video;  // reading through this notes nothing
+    for (const platform::Plane p : {kBlue, kRed, kGreen})
+      EXPECT_TRUE(seen.plane(p) == std::as_const(through_port.video).plane(p)) << s.step << ", plane " << p;
   }
-  // A writer that names the bytes its rows reach may write those, no further.
-  v.set_control(0x78);
-  v.mark_drawn(30720);
-  EXPECT_TRUE(v.direct(30720));
-  EXPECT_TRUE(v.direct(128));
-  EXPECT_FALSE(v.direct(30721));
-  EXPECT_FALSE(v.direct()) << "the whole plane, beyond the rows marked";
 }
+
+#if Z100_ZEROED_PAGES
+// A pixel notes only its own 4 KiB part as drawn on: a clear of the planes
+// after it writes no zeros over the parts that no pixel reached, and the
+// planes' pages there stay untouched.
+TEST(Video, APixelLeavesThePartsItDidNotReachUntouchedByAClear) {
+  platform::Video v;
+  v.set_control(0x78);
+  constexpr platform::PlaneOrder kOrder = {kBlue, kGreen, kRed};
+  v.paint<kOrder>(0x0100, 0x80, {0xFF, 0xFF, 0xFF});
+  v.invert<kOrder>(0x7F00, 0x01);
+  for (const auto p : {kBlue, kRed, kGreen}) v.fill(p, 0, platform::kPlaneSize, 0);
+  const platform::Video& seen = v;  // reading through this notes nothing
+  const long page = sysconf(_SC_PAGESIZE);
+  for (const auto p : {kBlue, kRed, kGreen}) {
+    // From the first whole page of the plane's second half to its end.
+    const auto bytes = reinterpret_cast<uintptr_t>(seen.plane(p).data());
+    const uintptr_t first = (bytes + 0x8000 + uintptr_t(page) - 1) & ~uintptr_t(page - 1);
+    const uintptr_t end = (bytes + platform::kPlaneSize) & ~uintptr_t(page - 1);
+    ASSERT_LT(first, end);
+    std::vector<unsigned char> resident((end - first) / uintptr_t(page));
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, resident.data()), 0);
+    for (std::size_t n = 0; n < resident.size(); ++n)
+      EXPECT_EQ(resident[n] & 1, 0) << "plane " << p << ", page " << n;
+  }
+}
+#endif
 
 TEST(Video, PlanesHoldWhatEveryChangeWroteWhateverZerosAreLeftUnwritten) {
   // Zeros are written only where a plane may hold something else: against a
   // plain copy of the planes that takes every change as written, a long run
-  // of random changes, fills (half of them zeros), moves, direct writes and
+  // of random changes, fills (half of them zeros), moves, pixel writes and
   // port writes must leave every byte the same after every step.
   platform::Video v;
   const platform::Video& seen = v;  // reading through this notes nothing
@@ -206,14 +268,20 @@ TEST(Video, PlanesHoldWhatEveryChangeWroteWhateverZerosAreLeftUnwritten) {
         std::memmove(m.data() + to, m.data() + from, size);
         break;
       }
-      case 4: {  // a pixel writer's bytes, within the rows it names or anywhere
+      case 4: {  // a pixel writer's paints and inverts, in a few parts or anywhere
         v.set_control(0x78);
-        const std::size_t reach = pick(2) ? platform::kPlaneSize : pick(65536) + 1;
-        if (!v.direct(reach)) v.mark_drawn(reach);
-        ASSERT_TRUE(v.direct(reach));
+        const uint32_t reach = pick(2) ? uint32_t(platform::kPlaneSize) : pick(65536) + 1;
         for (int n = 0; n < 20; ++n) {
-          const uint16_t at = uint16_t(pick(uint32_t(reach)));
-          v.direct_bytes(planes[p])[at] = m[at] = uint8_t(pick(256));
+          const uint16_t at = uint16_t(pick(reach));
+          const uint8_t mask = uint8_t(pick(256));
+          if (pick(2)) {
+            const platform::PlaneFills fills = {uint8_t(pick(256)), uint8_t(pick(256)), uint8_t(pick(256))};
+            v.paint<platform::PlaneOrder{kBlue, kRed, kGreen}>(at, mask, fills);
+            for (unsigned q = 0; q < 3; ++q) model[q][at] = uint8_t((model[q][at] & ~mask) | (fills[q] & mask));
+          } else {
+            v.invert<platform::PlaneOrder{kRed, kGreen, kBlue}>(at, mask);
+            for (unsigned q = 0; q < 3; ++q) model[q][at] = uint8_t(model[q][at] ^ mask);
+          }
         }
         break;
       }

@@ -302,6 +302,40 @@ test("the page's doubles round as the native ones: no fused multiply-add where i
   console.log(`# ${differing.length} points of the region would change under a fused multiply-add`);
 });
 
+// The page's escape counts (the module's vector path, two points at a time)
+// against the escape rule above, point by point: rows of the default picture,
+// of the region near |c| = 2 and of one near the boundary, rows of an odd
+// length (a lane left over), and points whose iterates overflow to infinity
+// or are NaN from the start.
+test("the page's vector escape counts are the escape rule's, one rounding per operation", async () => {
+  const page = await openPage("");
+  const rows = [];
+  const along = (acorner, side, n, b) => ({ a: Array.from({ length: n }, (_, k) => (k + 1) * (side / 640) + acorner), b });
+  for (let j = 1; j <= 239; j += 17) rows.push(along(-2, 2.9, 639, j * (2.9 / 240) - 1.25));
+  for (let j = 1; j <= 239; j += 29) rows.push(along(1.19999999999995, 1e-13, 639, j * (1e-13 / 240) + 1.6));
+  for (let j = 1; j <= 239; j += 23) rows.push(along(-0.7454, 0.0048, 639, j * (0.0048 / 240) + 0.1126));
+  for (const n of [0, 1, 2, 3, 5]) rows.push(along(-0.75, 0.5, n, 0.1));
+  rows.push({ a: [1e308, -1e308, 1.7e154, Infinity, -Infinity, NaN, 0, -2, 0.25, 2], b: 0 });
+  rows.push({ a: [0, 0.3, -0.1], b: NaN });
+  rows.push({ a: [0, -1e200, 1e-320], b: 1e200 });
+  const results = await page.evaluate((rows) => rows.map(({ a, b }) => {
+    const m = module;  // the page's module (page.js)
+    const at = m._malloc(8 * Math.max(1, a.length)), out = m._malloc(2 * Math.max(1, a.length));
+    m.HEAPF64.set(a, at / 8);
+    const vector = m._web_escape_counts(at, a.length, b, out);
+    const counts = Array.from(m.HEAP16.subarray(out / 2, out / 2 + a.length));
+    m._free(at);
+    m._free(out);
+    return { vector, counts };
+  }), rows);
+  rows.forEach(({ a, b }, r) => {
+    assert.equal(results[r].vector, 1, "the page counts with its vector path");
+    a.forEach((x, k) => assert.equal(results[r].counts[k], escapeCount(x, b, false), `(${x}, ${b})`));
+  });
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 // ---- Running and stopping ----------------------------------------------------------
 
 test("z typed mid-picture stops the explorer with status 1 on the page; the page stays responsive", async () => {
@@ -420,15 +454,26 @@ test("a bad option in the URL ends the run with status 2 and the message on the 
 
 test("the default explorer picture: its time against the native run, the longest slice without a yield", async () => {
   const keys = "x\\r\\r\\rx";
-  const native = [1, 2, 3].map(() => runNative("mandelbrot-explorer", { keys }).ms);
+  const native = [1, 2, 3, 4, 5].map(() => runNative("mandelbrot-explorer", { keys }).ms);
   const page = await openPage(`?program=mandelbrot-explorer&keys=${encodeURIComponent(keys)}`);
-  const s = await waitFor(page, pictureShown);
-  const pageMs = s.capturedAt - s.startedAt;
-  const nativeMs = Math.min(...native);
-  console.log(`# default explorer picture: page ${pageMs.toFixed(1)} ms, native headless ${nativeMs.toFixed(1)} ms ` +
-              `(${(pageMs / nativeMs).toFixed(2)}x); longest slice without a yield ${s.longestSliceMs.toFixed(1)} ms`);
+  // The page's first picture, then the same run again from the page's form.
+  const runs = [await waitFor(page, pictureShown)];
+  for (let k = 0; k < 4; k++) {
+    const before = runs[runs.length - 1].startedAt;
+    await page.click("#start");
+    runs.push(await waitFor(page, (t) => window.z100.startedAt !== t && window.z100.captured &&
+                                         (window.z100.phase === "waiting" || window.z100.phase === "ended"), before));
+  }
+  const times = runs.map((s) => s.capturedAt - s.startedAt);
+  const nativeMs = Math.min(...native), first = times[0], best = Math.min(...times);
+  const ratio = (ms) => `${(ms / nativeMs).toFixed(2)}x`;
+  console.log(`# default explorer picture: page ${first.toFixed(1)} ms (${ratio(first)}) the first time, ` +
+              `${best.toFixed(1)} ms (${ratio(best)}) the best of ${times.length}; native headless ` +
+              `${nativeMs.toFixed(1)} ms (the best of ${native.length}); longest slice without a yield ` +
+              `${Math.max(...runs.map((s) => s.longestSliceMs)).toFixed(1)} ms`);
   // The program hands the thread back at least every 10 ms of its own work.
-  assert.ok(s.longestSliceMs < 100, `the page was held for ${s.longestSliceMs} ms`);
+  for (const s of runs) assert.ok(s.longestSliceMs < 100, `the page was held for ${s.longestSliceMs} ms`);
+  assertSamePixels(await canvasImage(page), runNative("mandelbrot-explorer", { keys }).image, "the last run");
   if (process.env.Z100_PAGE_SCREENSHOT) await page.screenshot({ path: process.env.Z100_PAGE_SCREENSHOT, fullPage: true });
   await page.context().close();
 });
