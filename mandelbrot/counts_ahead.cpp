@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "mandelbrot/counts_ahead.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <new>
-#include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "mandelbrot/escape_row.h"
@@ -73,23 +74,42 @@ unsigned CountsAhead::quota_processors(long long quota, long long period) {
 }
 
 unsigned CountsAhead::quota_processors(const std::string& cpu_max) {
-  std::istringstream in(cpu_max);
-  std::string quota;
-  long long period = 0;
-  if (!(in >> quota >> period) || quota == "max") return 0;
+  // Two words, each a whole number but for a quota of "max".
+  const char* p = cpu_max.c_str();
   char* end = nullptr;
-  const long long q = std::strtoll(quota.c_str(), &end, 10);
-  return *end == '\0' ? quota_processors(q, period) : 0;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (std::string_view(p).substr(0, 3) == "max") return 0;
+  const long long quota = std::strtoll(p, &end, 10);
+  if (end == p || (*end != ' ' && *end != '\t')) return 0;
+  p = end;
+  const long long period = std::strtoll(p, &end, 10);
+  if (end == p) return 0;
+  return quota_processors(quota, period);
 }
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 namespace {
 
+// The start of a small file of the system's (its first 4 KiB), "" when it
+// cannot be read. Plain reads: the stream library would set up the locale
+// machinery for a few bytes.
+std::string file_text(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[4096];
+  std::size_t n = 0;
+  for (ssize_t got; n < sizeof buffer && (got = ::read(fd, buffer + n, sizeof buffer - n)) != 0;) {
+    if (got < 0) break;
+    n += std::size_t(got);
+  }
+  ::close(fd);
+  return std::string(buffer, n);
+}
+
 std::string first_line(const std::string& path) {
-  std::ifstream f(path);
-  std::string line;
-  std::getline(f, line);
-  return line;
+  std::string text = file_text(path);
+  text.erase(std::min(text.find('\n'), text.size()));
+  return text;
 }
 
 long long number_in(const std::string& path) {
@@ -106,9 +126,10 @@ unsigned cgroup_processors() {
   const auto limit = [&](unsigned n) {
     if (n != 0 && (fewest == 0 || n < fewest)) fewest = n;
   };
-  std::ifstream groups("/proc/self/cgroup");
-  std::string line;
-  while (std::getline(groups, line)) {
+  const std::string groups = file_text("/proc/self/cgroup");
+  for (std::size_t at = 0, next; at < groups.size(); at = next + 1) {
+    next = std::min(groups.find('\n', at), groups.size());
+    const std::string line = groups.substr(at, next - at);
     // ID:CONTROLLERS:PATH; cgroup v2 is "0::PATH".
     const std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
     if (b == std::string::npos) continue;
