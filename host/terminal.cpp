@@ -314,23 +314,9 @@ class TerminalFrontEnd final : public FrontEnd {
   // Keys one at a time, unechoed, Enter as CR (0Dh) and every byte as typed;
   // ISIG stays so Ctrl-C interrupts. Retried after a stop: a job continued in
   // the background is stopped again here (SIGTTOU) until it is in front.
-  static bool set_raw_modes() {
-    termios raw = g_saved;
-    raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
-    raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL | IEXTEN));
-    // The console's bytes reach the terminal exactly: the program already
-    // sends CR LF, and a bare LF moves down only, as on the console.
-    raw.c_oflag &= tcflag_t(~OPOST);
-    // Ctrl-Z is a key here (the console's end of input), not a suspend; a
-    // stop from outside (SIGTSTP) gives the terminal back first.
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    for (;;) {
-      if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) return true;
-      if (errno != EINTR) return false;
-    }
-  }
+  // The console's bytes reach the terminal exactly: the program already sends
+  // CR LF, and a bare LF moves down only, as on the console.
+  static bool set_raw_modes() { return set_modes(raw_modes(g_saved, true)); }
 
   // The terminal's size and its cells' size in pixels; 80 x 25 and unknown
   // when it does not say.

@@ -12,6 +12,25 @@
 
 namespace host {
 
+termios raw_modes(const termios& found, bool raw_output) {
+  termios raw = found;
+  raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+  raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL | IEXTEN));
+  if (raw_output) raw.c_oflag &= tcflag_t(~OPOST);
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a stop from outside (SIGTSTP) gives the terminal back first
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+bool set_modes(const termios& modes) {
+  for (;;) {
+    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+
 bool TerminalKeys::read(std::vector<platform::Key>& out, int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   if (ended_) return false;
@@ -71,19 +90,7 @@ constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGBU
                             SIGUSR2, SIGVTALRM, SIGPROF, SIGTSTP, SIGCONT};
 struct sigaction g_before[std::size(kSignals)];
 
-bool set_raw() {
-  termios raw = g_found;
-  raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
-  raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL | IEXTEN));
-  // Ctrl-Z is a key (the console's end of input), as at the terminal front end.
-  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  for (;;) {
-    if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
+bool set_raw() { return set_modes(raw_modes(g_found, false)); }
 
 void restore() {
   if (!g_raw) return;

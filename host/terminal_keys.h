@@ -4,6 +4,8 @@
 // takes the terminal whole; with the display elsewhere (standard output a
 // file or a pipe), RawKeyboard takes only its keyboard.
 #pragma once
+#include <termios.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -12,6 +14,15 @@
 #include "platform/host_io.h"
 
 namespace host {
+
+// The modes in which a terminal gives its keys as typed, made from the modes
+// FOUND: no line editing, echo or flow control; Ctrl-Z a key (the console's
+// end of input), not a suspend; Ctrl-C still interrupts. With raw_output the
+// output too reaches the terminal exactly (no CR added before a LF).
+termios raw_modes(const termios& found, bool raw_output);
+// Gives standard input's terminal MODES once pending output is written,
+// retried when a signal interrupts. False if the terminal refuses.
+bool set_modes(const termios& modes);
 
 // Reads the terminal's bytes from standard input as typed keys.
 class TerminalKeys {
