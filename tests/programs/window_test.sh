@@ -72,6 +72,9 @@ start() {
   shift
   mkdir -p "$work/$case_name"
   cd "$work/$case_name" || fail "no folder"
+  # The pointer away from where windows open: over an explorer's picture it
+  # would add the plane point under it to the title the cases read.
+  xdotool mousemove 1279 1023 || fail "xdotool mousemove"
   "$bin/$1" "${@:2}" </dev/null >out 2>err &
   pid=$!
   pids+=("$pid")
@@ -231,7 +234,7 @@ latencies=()
 for n in 1 2 3 4 5; do
   xdotool key F12 || fail "xdotool"
   sent=$EPOCHREALTIME
-  until [[ "$(title)" == *"saved z100-000$n.png" ]]; do
+  until [[ "$(title)" == *"saved z100-000$n.png"* ]]; do
     (( (${EPOCHREALTIME/./} - ${sent/./}) > 2000000 )) && fail "F12 number $n not answered while drawing"
   done
   latencies+=($(( (${EPOCHREALTIME/./} - ${sent/./}) / 1000 )))
