@@ -540,9 +540,14 @@ for (const [name, summary] of Object.entries(PROGRAMS)) {
   });
   scanCodes = JSON.parse(module.ccall("web_scan_codes", "string", [], []));
   await warmUp();
-  // The page as loaded is drawn (its layout, the canvas) before a run starts,
-  // rather than at the first run's first turn.
+  // The page as loaded is drawn (its layout, the canvas), and what the browser
+  // does once a page has loaded is done, before a run starts, rather than at
+  // the first run's first turns.
   await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  await new Promise((resolve) => {
+    if (window.requestIdleCallback) requestIdleCallback(resolve, { timeout: 200 });
+    else setTimeout(resolve, 0);
+  });
   state.phase = "ready";
   $("start").disabled = false;
   runFromUrl();
