@@ -208,6 +208,7 @@ void AnsiConsole::draw_row(const platform::Console& console, int row, int first,
 // The attributes that show console colours fg | bg << 4: the terminal's own
 // defaults for the console's power-up 7 on 0, else the colours themselves.
 void AnsiConsole::set_colours(uint8_t colours, std::string& out) {
+  if (!show_colours_) colours = kDefault;
   if (colours_ == colours) return;
   colours_ = colours;
   if (colours == kDefault) {

@@ -53,6 +53,10 @@ class AnsiConsole {
   // `rows` x `columns`): appends a clear and the whole screen drawn again.
   void redraw(const platform::Console& console, int rows, int columns, std::string& out);
 
+  // Whether the console's colours reach the terminal (not on a terminal that
+  // shows none: everything is then in its default attributes); on by default.
+  void show_colours(bool on) { show_colours_ = on; }
+
   // The console row on the terminal's first row (1 but on a terminal of fewer
   // than 25 rows).
   int top() const { return top_; }
@@ -86,6 +90,7 @@ class AnsiConsole {
   // Where the terminal's cursor is now; 0 when not known (the next move is absolute).
   int term_row_ = 0, term_column_ = 0;
   int colours_ = -1;  // the terminal's current attributes; -1 when not known
+  bool show_colours_ = true;
   int cursor_shown_ = -1;  // the terminal's cursor mode; -1 when not known
 };
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <vector>
 
 #include "platform/machine.h"
@@ -44,22 +47,54 @@ class NoSizeSignal {
   struct sigaction saved_{};
 };
 
-// A capture on its way to the disk. A regular file (or a name not yet taken)
-// is written to a temporary file in the same folder and renamed over the
-// target only once complete, so a full disk or a file-size limit leaves the
-// old file as it was and no partial one. A device, pipe or socket named as the
+// The signals that end a process and that a handler may catch, held back
+// while a capture's file has a name that is not yet its own: they take effect
+// once it has its name, or none.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU})
+      sigaddset(&ending, sig);
+    pthread_sigmask(SIG_BLOCK, &ending, &saved_);
+  }
+  ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// A capture on its way to the disk. It is written to a file no one else can
+// reach: an unnamed one in the target's folder (O_TMPFILE), or where the file
+// system has none, a private temporary file (mode 0600) with the ending
+// signals held for as long as it exists. Only once complete is it given its
+// name, in one step that follows no link at the name: renamed over a named
+// target (a regular file, or a name not yet taken), so a full disk or a
+// file-size limit leaves the old file as it was and no partial one; or linked
+// to the first free numbered name. A device, pipe or socket named as the
 // target is written as it stands: there is nothing to replace.
 class CaptureFile {
  public:
+  // `path`: the target, as messages name it.
   explicit CaptureFile(const std::string& path) : path_(path) {}
   CaptureFile(const CaptureFile&) = delete;
   CaptureFile& operator=(const CaptureFile&) = delete;
   ~CaptureFile() { discard(); }
 
+  // For the named target `path`.
   bool open(std::string& error) {
     struct stat st{};
     const bool exists = ::stat(path_.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return open_in_place(error);
+    // A file the user may not write is not replaced, as the shell's `>` and
+    // cp leave it.
+    if (exists && ::access(path_.c_str(), W_OK) != 0) {
+      error = cannot_write(path_, std::strerror(errno));
+      return false;
+    }
     // Through a symbolic link the file it names is replaced, and the link kept.
     target_ = path_;
     if (exists) {
@@ -67,32 +102,23 @@ class CaptureFile {
       if (::realpath(path_.c_str(), resolved)) target_ = resolved;
     }
     const std::size_t slash = target_.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string temp = dir + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
+    if (!open_temporary(slash == std::string::npos ? "" : target_.substr(0, slash + 1),
+                        slash == std::string::npos ? target_ : target_.substr(slash + 1))) {
       // A folder that takes no new files may still hold a file that may be
       // overwritten: that one is written in place, as before.
-      if (errno == EACCES && exists && ::access(path_.c_str(), W_OK) == 0) return open_in_place(error);
+      if (errno == EACCES && exists) return open_in_place(error);
       error = cannot_write(path_, std::strerror(errno));
       return false;
     }
-    temp_ = temp;
     // The permissions a new file gets, or those of the file it replaces.
-    mode_t mode;
-    if (exists) {
-      mode = st.st_mode & 07777;
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
+    if (exists) ::fchmod(::fileno(file_), st.st_mode & 07777);
+    return true;
+  }
+
+  // For a numbered name in `dir` (ending in '/', or "" for the current folder).
+  bool open_in(const std::string& dir, std::string& error) {
+    if (!open_temporary(dir, "z100-capture")) {
       error = cannot_write(path_, std::strerror(errno));
-      ::close(fd);
       return false;
     }
     return true;
@@ -100,28 +126,51 @@ class CaptureFile {
 
   std::FILE* get() const { return file_; }
 
-  // Flushes and closes the file and puts it in place. False with a message.
+  // Flushes the file and puts it in place of the named target. False with a
+  // message.
   bool commit(std::string& error) {
-    std::FILE* f = file_;
-    file_ = nullptr;
-    bool ok = std::fflush(f) == 0 && !std::ferror(f);
-    int reason = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && ok) {
-      ok = false;
-      reason = errno;
-    }
-    if (!ok) {
-      error = cannot_write(path_, std::strerror(reason != 0 ? reason : EIO));
-      return false;
-    }
-    if (!temp_.empty()) {
-      if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (!flush(error)) return false;
+    if (temp_fd_ >= 0 || !temp_.empty()) {
+      EndingSignalsHeld held;
+      std::string name = temp_;
+      if (name.empty()) {
+        // The unnamed file first takes a private name beside the target.
+        const std::size_t slash = target_.rfind('/');
+        const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+        unsigned n = random_start();
+        if (!link_to_free_name([&](unsigned k) { return dir + "." + base + "." + std::to_string(k); }, n, name,
+                               error))
+          return false;
+      }
+      if (::rename(name.c_str(), target_.c_str()) != 0) {
         error = cannot_write(path_, std::strerror(errno));
+        ::unlink(name.c_str());
+        temp_.clear();
         return false;
       }
       temp_.clear();
     }
-    return true;
+    return close(error);
+  }
+
+  // Flushes the file and gives it the first name `name_of(n)` with n from
+  // `next` up to `last` that is not taken; sets `path` and moves `next` past
+  // the number taken. False with a message.
+  template <typename NameOf>
+  bool commit_numbered(const NameOf& name_of, unsigned& next, unsigned last, std::string& path,
+                       std::string& error) {
+    if (!flush(error)) return false;
+    EndingSignalsHeld held;
+    unsigned n = next ? next : 1;
+    std::string name;
+    const bool named = link_to_free_name(name_of, n, name, error, last);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    if (!named) return false;
+    path = name;
+    next = n + 1;
+    return close(error);
   }
 
  private:
@@ -131,17 +180,109 @@ class CaptureFile {
     return file_ != nullptr;
   }
 
+  // The file to write, in `dir`: unnamed where the file system and /proc
+  // (through which it is later named) allow, else private as .BASE.XXXXXX.
+  // False with errno set.
+  bool open_temporary(const std::string& dir, const std::string& base) {
+    int fd = -1;
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", X_OK) == 0) {
+      fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      // A file system without unnamed files says so in one of these ways.
+      if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+    }
+#endif
+    if (fd >= 0) {
+      temp_fd_ = fd;
+    } else {
+      held_ = std::make_unique<EndingSignalsHeld>();
+      std::string temp = dir + "." + base + ".XXXXXX";
+      fd = ::mkostemp(temp.data(), O_CLOEXEC);
+      if (fd < 0) {
+        const int reason = errno;
+        held_.reset();
+        errno = reason;
+        return false;
+      }
+      temp_ = temp;
+      // The permissions a new file gets (mkstemp's are 0600).
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0666 & ~mask);
+    }
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+      const int reason = errno;
+      ::close(fd);
+      if (!temp_.empty()) ::unlink(temp_.c_str());
+      temp_.clear();
+      temp_fd_ = -1;
+      errno = reason;
+      return false;
+    }
+    return true;
+  }
+
+  static unsigned random_start() {
+    struct timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return unsigned(t.tv_nsec ^ (unsigned(::getpid()) << 12)) % 1000000u;
+  }
+
+  // Links the complete file to the first free name_of(n), n from `n` up to
+  // `last`, never following a link at the name (a name taken, even by a
+  // dangling link, is passed over). Sets `name` and `n`.
+  template <typename NameOf>
+  bool link_to_free_name(const NameOf& name_of, unsigned& n, std::string& name, std::string& error,
+                         unsigned last = ~0u) {
+    char self[64];
+    if (temp_.empty()) std::snprintf(self, sizeof self, "/proc/self/fd/%d", temp_fd_);
+    const unsigned first = n;
+    for (; n <= last; ++n) {
+      name = name_of(n);
+      const int linked = temp_.empty() ? ::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW)
+                                       : ::link(temp_.c_str(), name.c_str());
+      if (linked == 0) return true;
+      if (errno != EEXIST) {
+        error = cannot_write(name, std::strerror(errno));
+        return false;
+      }
+      if (n - first > 100000) break;
+    }
+    error = cannot_write(name_of(first), "every number up to " + std::to_string(n - 1) + " is taken");
+    return false;
+  }
+
+  bool flush(std::string& error) {
+    if (std::fflush(file_) == 0 && !std::ferror(file_)) return true;
+    error = cannot_write(path_, std::strerror(errno != 0 ? errno : EIO));
+    return false;
+  }
+
+  bool close(std::string& error) {
+    std::FILE* f = file_;
+    file_ = nullptr;
+    temp_fd_ = -1;
+    const bool ok = std::fclose(f) == 0;
+    if (!ok) error = cannot_write(path_, std::strerror(errno));
+    held_.reset();
+    return ok;
+  }
+
   void discard() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
+    held_.reset();
   }
 
   NoSizeSignal no_size_signal_;
   const std::string path_;
-  std::string target_;  // the file the temporary one replaces
-  std::string temp_;    // empty when writing in place or once renamed
+  std::string target_;  // the file the complete one replaces
+  std::string temp_;    // the private temporary file's name, while it has one
+  int temp_fd_ = -1;    // the unnamed file's descriptor, while it has no name
+  std::unique_ptr<EndingSignalsHeld> held_;  // while a private temporary file exists
   std::FILE* file_ = nullptr;
 };
 
@@ -240,37 +381,80 @@ bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const pn
 
 }  // namespace
 
-bool write_png(const platform::Frame& frame, const std::string& path, std::string& error,
-               const std::string& comment) {
+namespace {
+
+// The frame's palette as libpng takes it, once the frame is one a PNG can
+// show: false with the reason otherwise.
+bool png_palette(const platform::Frame& frame, std::vector<png_color>& colours, std::string& why) {
   if (frame.width == 0 || frame.height == 0) {
-    error = cannot_write(path, "the display shows no lines");
+    why = "the display shows no lines";
     return false;
   }
   if (frame.palette.empty() || frame.palette.size() > 256) {
-    error = cannot_write(path, "the display has no palette of at most 256 colours");
+    why = "the display has no palette of at most 256 colours";
     return false;
   }
-  // Up to 16 colours: two pixels a byte.
-  const int depth = frame.palette.size() <= 16 ? 4 : 8;
   const uint8_t highest = *std::max_element(frame.index.begin(), frame.index.end());
   if (highest >= frame.palette.size()) {
-    error = cannot_write(path, "the display shows a colour outside its palette");
+    why = "the display shows a colour outside its palette";
     return false;
   }
-  std::vector<png_color> colours(frame.palette.size());
+  colours.resize(frame.palette.size());
   for (std::size_t i = 0; i < colours.size(); ++i)
     colours[i] = {frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
+  return true;
+}
 
-  CaptureFile file(path);
-  if (!file.open(error)) return false;
+// Encodes the frame into the open capture file, with `comment`; `name` for
+// messages.
+bool png_into(CaptureFile& file, const platform::Frame& frame, const std::vector<png_color>& colours,
+              const std::string& comment, const std::string& name, std::string& error) {
+  // Up to 16 colours: two pixels a byte.
+  const int depth = frame.palette.size() <= 16 ? 4 : 8;
   PngSink sink{file.get()};
   std::vector<uint8_t> packed((std::size_t(frame.width) + 1) / 2);
   if (!encode_png(sink, frame, depth, colours.data(), int(colours.size()), packed.data(), comment.c_str())) {
-    error = cannot_write(path, sink.write_errno != 0 ? std::strerror(sink.write_errno)
+    error = cannot_write(name, sink.write_errno != 0 ? std::strerror(sink.write_errno)
                                                      : std::string("PNG encoding failed: ") + sink.message);
     return false;
   }
-  return file.commit(error);
+  return true;
+}
+
+}  // namespace
+
+bool write_png(const platform::Frame& frame, const std::string& path, std::string& error,
+               const std::string& comment) {
+  std::vector<png_color> colours;
+  std::string why;
+  if (!png_palette(frame, colours, why)) {
+    error = cannot_write(path, why);
+    return false;
+  }
+  CaptureFile file(path);
+  return file.open(error) && png_into(file, frame, colours, comment, path, error) && file.commit(error);
+}
+
+std::string screenshot_name(unsigned number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "z100-%04u.png", number);
+  return name;
+}
+
+bool write_numbered_png(const platform::Frame& frame, const std::string& dir, unsigned& next,
+                        std::string& path, std::string& error, const std::string& comment) {
+  const std::string prefix = dir.empty() ? std::string() : dir.back() == '/' ? dir : dir + "/";
+  const auto name_of = [&](unsigned n) { return prefix + screenshot_name(n); };
+  const std::string first = name_of(next ? next : 1);
+  std::vector<png_color> colours;
+  std::string why;
+  if (!png_palette(frame, colours, why)) {
+    error = cannot_write(first, why);
+    return false;
+  }
+  CaptureFile file(first);
+  return file.open_in(prefix, error) && png_into(file, frame, colours, comment, first, error) &&
+         file.commit_numbered(name_of, next, kLastScreenshot, path, error);
 }
 
 bool write_dump(const platform::Video& video, const std::string& path, std::string& error) {

@@ -9,8 +9,10 @@
 namespace host {
 
 // Each capture replaces its file only once it is complete: on failure the old
-// file is left as it was. A failure gives one line naming the file and the
-// reason, as "cannot write FILE: REASON".
+// file is left as it was, and no temporary file is left whatever signal ends
+// the process. A file the user may not write is refused, not replaced. A
+// failure gives one line naming the file and the reason, as
+// "cannot write FILE: REASON".
 
 // Writes the frame at its native resolution as a palette PNG (4 bits a pixel
 // for up to 16 colours, else 8) with a pHYs chunk giving the pixel aspect,
@@ -18,6 +20,19 @@ namespace host {
 // False with a message on failure.
 bool write_png(const platform::Frame& frame, const std::string& path, std::string& error,
                const std::string& comment = {});
+
+// F12's screenshots: "z100-0001.png" for 1, four digits at least, up to this.
+inline constexpr unsigned kLastScreenshot = 99999;
+std::string screenshot_name(unsigned number);
+
+// Writes the frame as write_png does (with `comment`), as the first file screenshot_name(n) in
+// `dir` ("" for the current folder) with n from `next` up that does not exist.
+// The picture is given its name only once complete, and in one step that never
+// opens or follows what is at a name already taken, so no one can swap the name
+// for a link to another file meanwhile. Sets `path` and moves `next` past the
+// number taken; false with a message, and nothing taken, on failure.
+bool write_numbered_png(const platform::Frame& frame, const std::string& dir, unsigned& next,
+                        std::string& path, std::string& error, const std::string& comment = {});
 
 // Writes the planes C000h, D000h, E000h, 65,536 bytes each, in that order.
 bool write_dump(const platform::Video& video, const std::string& path, std::string& error);

@@ -47,7 +47,21 @@ uint8_t tilde_key(unsigned n) {
 
 }  // namespace
 
-void KeyDecoder::decode(std::string_view in, std::string& out) const {
+void KeyDecoder::settle(std::string& out) {
+  if (held_ == std::string_view(&kEsc, 1)) out.push_back(kEsc);
+  held_.clear();
+}
+
+void KeyDecoder::decode(std::string_view input, std::string& out) {
+  // A held beginning goes before the new input.
+  std::string joined;
+  std::string_view in = input;
+  if (!held_.empty()) {
+    joined = std::move(held_);
+    held_.clear();
+    joined.append(input);
+    in = joined;
+  }
   std::size_t i = 0;
   while (i < in.size()) {
     const char c = in[i];
@@ -58,8 +72,12 @@ void KeyDecoder::decode(std::string_view in, std::string& out) const {
       ++i;
       continue;
     }
-    if (c != kEsc || i + 1 == in.size() || (in[i + 1] != '[' && in[i + 1] != 'O')) {
-      out.push_back(c);  // an ordinary key, or Esc alone
+    if (c == kEsc && i + 1 == in.size()) {
+      held_.assign(1, kEsc);  // Esc, or a sequence begun: the next input or the wait says
+      return;
+    }
+    if (c != kEsc || (in[i + 1] != '[' && in[i + 1] != 'O')) {
+      out.push_back(c);  // an ordinary key, or Esc followed by one
       ++i;
       continue;
     }
@@ -75,9 +93,13 @@ void KeyDecoder::decode(std::string_view in, std::string& out) const {
       }
       ++j;
     }
-    if (j == in.size()) {  // cut off: nothing to make of it
-      i = j;
-      continue;
+    if (j == in.size()) {
+      // Cut off: the rest may follow. Held as what it has decided so far,
+      // which parses again to the same.
+      held_.assign({kEsc, in[i + 1]});
+      if (j > i + 2 && number != 0) held_ += std::to_string(number);
+      if (!first_number) held_ += ';';
+      return;
     }
     const char final = in[j];
     uint8_t scan = 0;

@@ -2,8 +2,13 @@
 #include "host/module.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "host/io.h"
@@ -20,7 +25,82 @@ const char* missing_from_build(const char* name) {
   return nullptr;
 }
 
+#if defined(__x86_64__)
+constexpr uint16_t kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr uint16_t kMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr uint16_t kMachine = EM_386;
+#elif defined(__arm__)
+constexpr uint16_t kMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr uint16_t kMachine = EM_RISCV;
+#else
+constexpr uint16_t kMachine = EM_NONE;  // not checked
+#endif
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+using Ehdr = Elf64_Ehdr;
+using Phdr = Elf64_Phdr;
+constexpr unsigned char kClass = ELFCLASS64;
+#else
+using Ehdr = Elf32_Ehdr;
+using Phdr = Elf32_Phdr;
+constexpr unsigned char kClass = ELFCLASS32;
+#endif
+
+bool read_at(int fd, void* into, std::size_t size, off_t at) {
+  auto* p = static_cast<char*>(into);
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, p, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= std::size_t(n);
+    at += n;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool check_module_file(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st{};
+  Ehdr eh{};
+  const bool stated = ::fstat(fd, &st) == 0;
+  const auto size = stated ? static_cast<unsigned long long>(st.st_size) : 0ull;
+  why.clear();
+  if (!stated || !S_ISREG(st.st_mode)) {
+    why = "is not a regular file";
+  } else if (!read_at(fd, &eh, sizeof eh, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0) {
+    why = "is not a shared object (damaged or cut short)";
+  } else if (eh.e_ident[EI_CLASS] != kClass || eh.e_type != ET_DYN ||
+             (kMachine != EM_NONE && eh.e_machine != kMachine)) {
+    why = "is not a shared object for this machine";
+  } else if (eh.e_phentsize != sizeof(Phdr) || eh.e_phnum == 0 ||
+             eh.e_phoff + static_cast<unsigned long long>(eh.e_phnum) * sizeof(Phdr) > size) {
+    why = "is damaged: its program headers lie outside it";
+  } else {
+    // Every loadable segment inside the file: one cut short would be mapped
+    // past its end, and the first touch there ends the process with SIGBUS.
+    for (unsigned i = 0; i < eh.e_phnum && why.empty(); ++i) {
+      Phdr ph{};
+      if (!read_at(fd, &ph, sizeof ph, off_t(eh.e_phoff + i * sizeof(Phdr)))) {
+        why = "is damaged: cannot read its program headers";
+      } else if ((ph.p_type == PT_LOAD || ph.p_type == PT_DYNAMIC) &&
+                 (ph.p_offset > size || ph.p_filesz > size - ph.p_offset)) {
+        why = "is damaged or cut short: a segment lies past its end";
+      }
+    }
+  }
+  ::close(fd);
+  return why.empty();
+}
 
 void* open_module(const char* name, const char* entry, std::string& error) {
   if (const char* why = missing_from_build(name)) {
@@ -37,6 +117,11 @@ void* open_module(const char* name, const char* entry, std::string& error) {
   // Only full paths: a module is never looked up on the library search path.
   for (const std::string& candidate : {dir + file, dir + Z100_MODULES_FROM_BIN + file}) {
     if (::access(candidate.c_str(), R_OK) != 0) continue;
+    std::string why;
+    if (!check_module_file(candidate, why)) {
+      reason = "at " + candidate + " " + why;
+      continue;
+    }
     void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
       const char* why = ::dlerror();

@@ -16,6 +16,12 @@
 
 namespace host {
 
+// Whether `path` is a shared object for this machine whose loadable segments
+// all lie inside the file (a file cut short would be mapped past its end and
+// fault when touched): checked before a module is opened. False with the
+// reason ("is damaged ...") otherwise.
+bool check_module_file(const std::string& path, std::string& why);
+
 // Opens module NAME and returns the address of its symbol `entry`, or null
 // with a one-line reason in `error`. A module stays loaded for the process.
 void* open_module(const char* name, const char* entry, std::string& error);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The `none` front end: no live display. Console bytes go to standard output
 // raw, as a DOS program redirected to a file would write them; keys come from
-// standard input as redirected input. The bytes are gathered and written
+// standard input as redirected input, or, when it is a terminal, as typed
+// there (raw mode, one at a time, the terminal given back on every way out).
+// The bytes are gathered and written
 // together whenever the program could be seen waiting or done: before any
 // look at standard input, before a pause, at the capture, at the end, and
 // whenever a good amount has gathered; a reader of the output never waits on
@@ -15,6 +17,7 @@
 
 #include "host/front_end.h"
 #include "host/io.h"
+#include "host/terminal_keys.h"
 
 namespace host {
 
@@ -35,6 +38,9 @@ class NoneFrontEnd final : public FrontEnd {
       sigemptyset(&ignore.sa_mask);
       ::sigaction(SIGPIPE, &ignore, &saved_pipe_);
       ::sigaction(SIGXFSZ, &ignore, &saved_size_);
+      // Keys from a terminal are read as typed, one at a time, whatever
+      // standard output is.
+      keyboard_.take();
       started_ = true;
     }
     return true;
@@ -42,6 +48,7 @@ class NoneFrontEnd final : public FrontEnd {
   void stop() override {
     flush();
     if (!started_) return;
+    keyboard_.give_back();
     ::sigaction(SIGPIPE, &saved_pipe_, nullptr);
     ::sigaction(SIGXFSZ, &saved_size_, nullptr);
     started_ = false;
@@ -53,7 +60,7 @@ class NoneFrontEnd final : public FrontEnd {
   }
   bool wait(std::vector<platform::Key>& out) override {
     flush();
-    // Standard input is a pipe or file here: block until bytes or end of input.
+    // Block until bytes or end of input.
     for (;;) {
       const std::size_t before = out.size();
       if (!read_input(out, -1)) return false;
@@ -85,6 +92,7 @@ class NoneFrontEnd final : public FrontEnd {
   }
 
   bool read_input(std::vector<platform::Key>& out, int timeout_ms) {
+    if (keyboard_.taken()) return terminal_keys_.read(out, timeout_ms);
     if (ended_) return false;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     const int n = ::poll(&p, 1, timeout_ms);
@@ -108,6 +116,8 @@ class NoneFrontEnd final : public FrontEnd {
   bool ended_ = false;
   bool failed_ = false;
   bool started_ = false;
+  RawKeyboard keyboard_;         // standard input's terminal, when it is one
+  TerminalKeys terminal_keys_;   // and its keys
   struct sigaction saved_pipe_{}, saved_size_{};
 };
 

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "host/run.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "host/capture.h"
@@ -78,12 +82,67 @@ std::unique_ptr<FrontEnd> choose_front_end(const Options& options, const char* p
   return front;
 }
 
+// Out of memory: one line, and the run ends with 1, not with an abort and a
+// core dump. Memory refused to operator new (or to a mapping made as it
+// would be) ends the run at once through the new-handler, on whatever thread:
+// throwing bad_alloc needs memory of its own, which may be refused too. The
+// exit hooks restore the terminal. A bad_alloc thrown all the same ends it
+// the same way, on the main thread with the front end given back on the way
+// out (its destructor), anywhere else through the terminate handler.
+const char* g_program = "z100";
+
+void say_out_of_memory() {
+  std::fputs(g_program, stderr);
+  std::fputs(": out of memory\n", stderr);
+}
+
+[[noreturn]] void on_memory_refused() {
+  say_out_of_memory();
+  std::exit(1);
+}
+
+[[noreturn]] void on_terminate() {
+  if (const std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      say_out_of_memory();
+      std::exit(1);
+    } catch (...) {
+    }
+  }
+  std::abort();
+}
+
+int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)());
+
 }  // namespace
 
 int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
+  g_program = info.name;
+  std::set_terminate(on_terminate);
+  std::set_new_handler(on_memory_refused);
+  try {
+    return run(argc, argv, info, main_flow);
+  } catch (const std::bad_alloc&) {
+    say_out_of_memory();
+    return 1;
+  }
+}
+
+namespace {
+
+int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
   if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
   std::string error;
+  // Output whose reader went away (`| head`) fails as a write, whatever the
+  // front end: the run goes on to its captures and ends reporting it, as a
+  // headless run does, instead of ending unannounced.
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
 
   std::unique_ptr<FrontEnd> front = choose_front_end(options, info.name, info.picture, error);
   if (!front) {
@@ -99,7 +158,6 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
       platform::MachineConfig config;
       config.keys = std::move(keys);
       config.frozen_time = options.clock;
-      config.keep_logs = false;
       config.pace = options.pace;
       platform::Machine machine(std::move(config), front.get(), &screen);
       status = machine.run(main_flow);
@@ -122,5 +180,7 @@ int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)
   }
   return status;
 }
+
+}  // namespace
 
 }  // namespace host

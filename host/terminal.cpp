@@ -37,10 +37,10 @@
 #include "host/front_end.h"
 #include "host/ansi_console.h"
 #include "host/io.h"
-#include "host/key_decoder.h"
 #include "host/module.h"
 #include "host/termgfx/choice.h"
 #include "host/termgfx/termgfx.h"
+#include "host/terminal_keys.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 
@@ -61,10 +61,10 @@ termios g_saved;                        // standard input's modes as found
 
 // Every signal whose default action ends the process, SIGWINCH, and the stop
 // and continue of job control.
+// (Not SIGPIPE: the run ignores it, and a write that meets it fails.)
 constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,   SIGFPE,
-                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,  SIGPIPE,
-                            SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGWINCH, SIGTSTP,
-                            SIGCONT};
+                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,  SIGALRM,
+                            SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction g_previous[std::size(kSignals)];
 struct sigaction g_ours;
 
@@ -165,7 +165,10 @@ void move_cursor(std::string& out, int row, int column) {
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  explicit TerminalFrontEnd(TermGraphics graphics) : graphics_(graphics) {}
+  // `colours`: the console's colours reach the terminal.
+  TerminalFrontEnd(TermGraphics graphics, bool colours) : graphics_(graphics) {
+    text_.show_colours(colours);
+  }
   ~TerminalFrontEnd() override {
     stop();
     if (api_ && renderer_) api_->close(renderer_);
@@ -311,23 +314,9 @@ class TerminalFrontEnd final : public FrontEnd {
   // Keys one at a time, unechoed, Enter as CR (0Dh) and every byte as typed;
   // ISIG stays so Ctrl-C interrupts. Retried after a stop: a job continued in
   // the background is stopped again here (SIGTTOU) until it is in front.
-  static bool set_raw_modes() {
-    termios raw = g_saved;
-    raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
-    raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL | IEXTEN));
-    // The console's bytes reach the terminal exactly: the program already
-    // sends CR LF, and a bare LF moves down only, as on the console.
-    raw.c_oflag &= tcflag_t(~OPOST);
-    // Ctrl-Z is a key here (the console's end of input), not a suspend; a
-    // stop from outside (SIGTSTP) gives the terminal back first.
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    for (;;) {
-      if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) return true;
-      if (errno != EINTR) return false;
-    }
-  }
+  // The console's bytes reach the terminal exactly: the program already sends
+  // CR LF, and a bare LF moves down only, as on the console.
+  static bool set_raw_modes() { return set_modes(raw_modes(g_saved, true)); }
 
   // The terminal's size and its cells' size in pixels; 80 x 25 and unknown
   // when it does not say.
@@ -507,42 +496,15 @@ class TerminalFrontEnd final : public FrontEnd {
 
   // Reads what is there within timeout_ms; each byte a typed key. False once
   // the terminal has hung up or input has ended.
-  bool read_keys(std::vector<platform::Key>& out, int timeout_ms) {
-    if (ended_) return false;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int n = ::poll(&p, 1, timeout_ms);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) return true;
-      ended_ = true;
-      return false;
-    }
-    if (n == 0) return true;
-    char buf[256];
-    const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (got < 0) {
-      if (errno == EINTR || errno == EAGAIN) return true;
-      ended_ = true;  // EIO: the terminal hung up
-      return false;
-    }
-    if (got == 0) {
-      ended_ = true;
-      return false;
-    }
-    keys_.clear();
-    decoder_.decode(std::string_view(buf, std::size_t(got)), keys_);
-    for (const char c : keys_) out.push_back({uint8_t(c), true});
-    return true;
-  }
+  bool read_keys(std::vector<platform::Key>& out, int timeout_ms) { return keys_.read(out, timeout_ms); }
 
   const TermGraphics graphics_;
   AnsiConsole text_;
-  KeyDecoder decoder_;
-  std::string keys_;
+  TerminalKeys keys_;
   std::string out_;
   int rows_ = AnsiConsole::kRows, columns_ = AnsiConsole::kColumns;
   unsigned cell_width_ = 0, cell_height_ = 0;
   bool started_ = false;
-  bool ended_ = false;
   bool write_failed_ = false;
 
   // The machine of the run, from its first turn: what a redraw draws from.
@@ -564,7 +526,12 @@ class TerminalFrontEnd final : public FrontEnd {
 }  // namespace
 
 std::unique_ptr<FrontEnd> make_terminal_front_end(TermGraphics graphics) {
-  return std::make_unique<TerminalFrontEnd>(graphics);
+  // A terminal that shows no colour or images (TERM unset, empty or dumb)
+  // gets the text alone, unless an image kind is asked for.
+  const char* term = std::getenv("TERM");
+  const bool plain = termgfx::plain_terminal(term ? term : "");
+  return std::make_unique<TerminalFrontEnd>(plain && graphics == TermGraphics::kAuto ? TermGraphics::kNone : graphics,
+                                            !plain);
 }
 
 }  // namespace host

@@ -47,8 +47,6 @@ constexpr int kTimeShare = 50;
 // While the program draws, the window's events are looked at this often (a
 // look costs microseconds; the program asks for keys about once a millisecond).
 constexpr auto kEventPeriod = std::chrono::milliseconds(5);
-// The highest screenshot number tried.
-constexpr unsigned kLastScreenshot = 99999;
 // A wait wakes this often even with no event (nothing needs it; a bound).
 constexpr int32_t kWaitMs = 1000;
 
@@ -235,11 +233,9 @@ class WindowFrontEnd final : public FrontEnd {
     std::string path, error;
     // An explorer's picture carries the command line that draws it again.
     const std::string comment = explorer_ ? explorer_->command_line() : std::string();
-    if (create_screenshot_file(settings_.capture_dir, next_screenshot_, path, error) &&
-        write_png(frame, path, error, comment)) {
+    if (write_numbered_png(frame, settings_.capture_dir, next_screenshot_, path, error, comment)) {
       note_ = " - saved " + path;
     } else {
-      if (!path.empty()) std::remove(path.c_str());
       std::fprintf(stderr, "%s: %s\n", settings_.title.c_str(), printable(error).c_str());
       note_ = " - screenshot not saved";
     }
@@ -290,33 +286,6 @@ std::unique_ptr<FrontEnd> make_window_front_end(const WindowSettings& settings, 
 
 std::unique_ptr<FrontEnd> make_window_front_end(const WindowSettings& settings) {
   return make_window_front_end(settings, nullptr);
-}
-
-std::string screenshot_name(unsigned number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "z100-%04u.png", number);
-  return name;
-}
-
-bool create_screenshot_file(const std::string& dir, unsigned& next, std::string& path, std::string& error) {
-  const std::string prefix = dir.empty() ? std::string() : dir.back() == '/' ? dir : dir + "/";
-  for (unsigned n = next ? next : 1; n <= kLastScreenshot; ++n) {
-    const std::string candidate = prefix + screenshot_name(n);
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      path = candidate;
-      next = n + 1;
-      return true;
-    }
-    if (errno != EEXIST) {
-      error = "cannot save " + candidate + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  error = "cannot save a screenshot in " + (dir.empty() ? std::string(".") : dir) + ": every number up to " +
-          std::to_string(kLastScreenshot) + " is taken";
-  return false;
 }
 
 }  // namespace host

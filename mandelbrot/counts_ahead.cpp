@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "mandelbrot/counts_ahead.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <thread>
 
 #include "mandelbrot/escape_row.h"
@@ -64,13 +68,108 @@ void one_allocator_arena() {
 }
 }  // namespace
 
+unsigned CountsAhead::quota_processors(long long quota, long long period) {
+  if (quota <= 0 || period <= 0) return 0;
+  return unsigned(std::min<long long>((quota + period - 1) / period, 1 << 20));
+}
+
+unsigned CountsAhead::quota_processors(const std::string& cpu_max) {
+  // Two words, each a whole number but for a quota of "max".
+  const char* p = cpu_max.c_str();
+  char* end = nullptr;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (std::string_view(p).substr(0, 3) == "max") return 0;
+  const long long quota = std::strtoll(p, &end, 10);
+  if (end == p || (*end != ' ' && *end != '\t')) return 0;
+  p = end;
+  const long long period = std::strtoll(p, &end, 10);
+  if (end == p) return 0;
+  return quota_processors(quota, period);
+}
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+namespace {
+
+// The start of a small file of the system's (its first 4 KiB), "" when it
+// cannot be read. Plain reads: the stream library would set up the locale
+// machinery for a few bytes.
+std::string file_text(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[4096];
+  std::size_t n = 0;
+  for (ssize_t got; n < sizeof buffer && (got = ::read(fd, buffer + n, sizeof buffer - n)) != 0;) {
+    if (got < 0) break;
+    n += std::size_t(got);
+  }
+  ::close(fd);
+  return std::string(buffer, n);
+}
+
+std::string first_line(const std::string& path) {
+  std::string text = file_text(path);
+  text.erase(std::min(text.find('\n'), text.size()));
+  return text;
+}
+
+long long number_in(const std::string& path) {
+  const std::string text = first_line(path);
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  return end != text.c_str() ? n : 0;
+}
+
+// The fewest processors a CPU limit of the process's control group (or of a
+// group above it) allows; 0 when none is set or none can be read.
+unsigned cgroup_processors() {
+  unsigned fewest = 0;
+  const auto limit = [&](unsigned n) {
+    if (n != 0 && (fewest == 0 || n < fewest)) fewest = n;
+  };
+  const std::string groups = file_text("/proc/self/cgroup");
+  for (std::size_t at = 0, next; at < groups.size(); at = next + 1) {
+    next = std::min(groups.find('\n', at), groups.size());
+    const std::string line = groups.substr(at, next - at);
+    // ID:CONTROLLERS:PATH; cgroup v2 is "0::PATH".
+    const std::size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    const std::string controllers = line.substr(a + 1, b - a - 1);
+    std::string path = line.substr(b + 1);
+    if (controllers.empty()) {
+      // The group and each above it, up to the root the process can see.
+      for (;;) {
+        limit(CountsAhead::quota_processors(first_line("/sys/fs/cgroup" + path + "/cpu.max")));
+        if (path.empty() || path == "/") break;
+        path.erase(path.rfind('/'));
+      }
+    } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
+      for (const std::string mount : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"}) {
+        for (const std::string& dir : {mount + path, mount}) {
+          limit(CountsAhead::quota_processors(number_in(dir + "/cpu.cfs_quota_us"),
+                                              number_in(dir + "/cpu.cfs_period_us")));
+        }
+      }
+    }
+  }
+  return fewest;
+}
+
+}  // namespace
+#endif
+
 unsigned usable_processors() {
+  unsigned processors = 0;
 #if Z100_PLACED_WORKERS
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) processors = unsigned(CPU_COUNT(&allowed));
 #endif
-  return std::max(1u, std::thread::hardware_concurrency());
+  if (processors == 0) processors = std::thread::hardware_concurrency();
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // A control group's CPU quota keeps no more than that many busy.
+  if (const unsigned quota = cgroup_processors(); quota != 0) processors = std::min(processors, quota);
+#endif
+  return std::max(1u, processors);
 }
 
 unsigned CountsAhead::default_workers() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <pthread.h>
 
+#include <string>
 #include <vector>
 
 #include "mandelbrot/escape.h"
@@ -43,8 +44,16 @@ class CountsAhead {
     return ready_row_[i - 1];
   }
 
-  // A few workers, never more than the processors beside the caller's.
+  // A few workers, never more than the processors beside the caller's: of
+  // those the process may run on (its affinity) and may keep busy (a CPU
+  // quota of its control group), none when that is one.
   static unsigned default_workers();
+  // The processors a control group's CPU limit allows, from the text of its
+  // cpu.max ("QUOTA PERIOD" or "max PERIOD") or its quota and period in
+  // microseconds (cgroup v1, -1 for none): the quota's share of a period,
+  // rounded up, at least one; 0 when there is no limit or the text is not one.
+  static unsigned quota_processors(const std::string& cpu_max);
+  static unsigned quota_processors(long long quota, long long period);
   // The most workers a picture starts.
   static constexpr unsigned kMaxWorkers = 8;
   // Started so far (the first worker starts the others).
@@ -94,7 +103,8 @@ class CountsAhead {
   const uint8_t* ready_row_ = nullptr;  // its counts
 };
 
-// The processors this process may run on, at least 1.
+// The processors this process may run on (its affinity) and keep busy (a
+// control group's CPU quota), at least 1.
 unsigned usable_processors();
 
 }  // namespace mandelbrot

@@ -44,9 +44,9 @@ struct DosDate {
 struct MachineConfig {
   std::vector<ScriptItem> keys;        // typed before any host input
   std::optional<DosTime> frozen_time;  // the clock stands still at this time
-  // Keep port_log and bios_log: tests read them; a program's run, whose
+  // Keep port_log and bios_log (tests that read them ask); a program's run, whose
   // drivers may write ports for every pixel, has no use for them.
-  bool keep_logs = true;
+  bool keep_logs = false;
   uint32_t pace = 0;                   // input-status answers a second at most; 0: no limit
 };
 
@@ -75,7 +75,7 @@ class Machine {
   ibm::Cga400 cga400;
   ibm::Ega ega;
   ibm::BiosData bios;
-  // Kept when the configuration keeps logs (as it does by default):
+  // Kept when the configuration asks for logs (it does not by default):
   std::vector<PortWrite> port_log;  // every port write, in order
   std::vector<BiosRegs> bios_log;   // every BIOS video call as made, in order
   bool kept_logs() const { return config_.keep_logs; }
@@ -85,11 +85,7 @@ class Machine {
   // after its mode registers are written or the BIOS sets one of its modes),
   // and the Z-100's again when an IBM adapter is set to text; the 400-line
   // adapter while the CGA shows graphics and port 3DFh has it on.
-  ibm::Display shown() const {
-    if (shown_ == ibm::Display::kCga && cga400.on() && (cga.mode() & ibm::cga_mode::kGraphics))
-      return ibm::Display::kCga400;
-    return shown_;
-  }
+  ibm::Display shown() const { return shown_with(shown_, cga.mode(), cga400.on()); }
   // The monitor turns to a display (kCga stands for the CGA and its 400-line
   // extension). A picture about to leave the screen is a capture moment.
   void show(ibm::Display d) {
@@ -98,9 +94,30 @@ class Machine {
     if (drawn()) capture_moment();
     shown_ = d;
   }
+  // Before the CGA's mode register becomes `cga_mode` and the 400-line
+  // adapter `cga400_on`, the monitor then turned to `d`: a picture drawn on
+  // the display that the change takes off the screen is captured now, while
+  // that display still shows it. The CGA and the 400-line adapter are two
+  // displays here: a turn between them is such a change, and closing the
+  // 400-line adapter (the CGA's mode register to text, then the extension
+  // off) captures the adapter's own memory.
+  void before_turn(ibm::Display d, uint8_t cga_mode, bool cga400_on) {
+    const ibm::Display now = shown();
+    if (shown_with(d, cga_mode, cga400_on) != now && drawn_on(now)) capture_moment();
+  }
   // True once a program has written video memory of any display, other than
   // through the console.
   bool drawn() const { return video.drawn() || cga.drawn() || cga400.drawn() || ega.drawn(); }
+  // ...of display d.
+  bool drawn_on(ibm::Display d) const {
+    switch (d) {
+      case ibm::Display::kZ100: return video.drawn();
+      case ibm::Display::kCga: return cga.drawn();
+      case ibm::Display::kCga400: return cga400.drawn();
+      case ibm::Display::kEga: return ega.drawn();
+    }
+    return drawn();
+  }
   // True while the monitor shows a picture rather than the console's text: an
   // IBM adapter in graphics, or the Z-100's planes written since the console
   // last cleared the screen.
@@ -129,6 +146,14 @@ class Machine {
   bool captured_ = false;
   ibm::Display shown_ = ibm::Display::kZ100;
   Machine* previous_ = nullptr;
+
+  // What the monitor shows turned to `d` with these CGA registers: the
+  // 400-line adapter while the CGA shows graphics and port 3DFh has it on.
+  static ibm::Display shown_with(ibm::Display d, uint8_t cga_mode, bool cga400_on) {
+    if (d == ibm::Display::kCga400) d = ibm::Display::kCga;
+    if (d == ibm::Display::kCga && cga400_on && (cga_mode & ibm::cga_mode::kGraphics)) return ibm::Display::kCga400;
+    return d;
+  }
 };
 
 namespace detail {

@@ -12,13 +12,20 @@ namespace {
 // Mode control 3D8h: a graphics mode turns the monitor to the CGA; a text
 // mode hands it back to the Z-100 console, which the programs write their text to.
 void cga_mode(Machine& m, uint8_t value) {
+  const ibm::Display d = (value & ibm::cga_mode::kGraphics) ? ibm::Display::kCga : ibm::Display::kZ100;
+  m.before_turn(d, value, m.cga400.on());
   m.cga.set_mode(value);
-  m.show((value & ibm::cga_mode::kGraphics) ? ibm::Display::kCga : ibm::Display::kZ100);
+  m.show(d);
 }
 
+// 3DFh: the 400-line adapter on turns the monitor to it (while the CGA shows
+// graphics); off, back to the CGA.
 void cga400_control(Machine& m, uint8_t value) {
+  const bool on = value != 0;
+  const ibm::Display d = on ? ibm::Display::kCga : m.shown();
+  m.before_turn(d, m.cga.mode(), on);
   m.cga400.set_control(value);
-  if (m.cga400.on()) m.show(ibm::Display::kCga400);
+  if (on) m.show(ibm::Display::kCga400);
 }
 
 }  // namespace

@@ -51,13 +51,19 @@ class ZeroedBlock {
   static T* allocate() {
 #if Z100_ZEROED_PAGES
     void* p = mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    if (p == MAP_FAILED) refused();
 #else
     void* p = std::calloc(1, sizeof(T));
-    if (!p) throw std::bad_alloc();
+    if (!p) refused();
 #endif
     // Fresh zero bytes make the object (a type of implicit lifetime) itself.
     return static_cast<T*>(p);
+  }
+  // Memory refused, as operator new meets it: the new-handler first (which
+  // may end the run), else bad_alloc.
+  [[noreturn]] static void refused() {
+    if (const std::new_handler handler = std::get_new_handler()) handler();
+    throw std::bad_alloc();
   }
   static void release(T* block) {
 #if Z100_ZEROED_PAGES

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host/termgfx/choice.h"
 
+#include <string>
+
 namespace host::termgfx {
 
 namespace {
@@ -9,6 +11,22 @@ bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 }  // namespace
+
+bool plain_terminal(std::string_view term) { return term.empty() || term == "dumb"; }
+
+bool utf8_locale(std::string_view lc_all, std::string_view lc_ctype, std::string_view lang) {
+  const std::string_view name = !lc_all.empty() ? lc_all : !lc_ctype.empty() ? lc_ctype : lang;
+  // LANGUAGE_TERRITORY.CODESET@MODIFIER: the codeset, compared as glibc
+  // normalises it (case and punctuation aside).
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string plain;
+  for (const char c : codeset)
+    if (c != '-' && c != '_') plain += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return plain == "utf8";
+}
 
 // chafa 1.12 has no helper that picks the best mode for a terminal, so the
 // choice is made here, from the environment and from what chafa's terminal

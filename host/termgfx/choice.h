@@ -23,6 +23,15 @@ struct TermSeqs {
   bool sixel = false, kitty = false, iterm2 = false, direct_colour = false;
 };
 
+// A terminal that shows text only, with no colour or images: TERM unset,
+// empty or "dumb".
+bool plain_terminal(std::string_view term);
+
+// Whether the locale's character set is UTF-8, from LC_ALL, LC_CTYPE and LANG
+// as set (empty: not set), the first set deciding; none set is the C locale,
+// ASCII.
+bool utf8_locale(std::string_view lc_all, std::string_view lc_ctype, std::string_view lang);
+
 // The mode for a terminal; forced is -1 or the z100_termgfx_pixels the user asked for.
 z100_termgfx_mode choose_mode(const TermEnv& env, const TermSeqs& seqs, int forced);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,7 @@ struct Renderer {
   std::vector<uint8_t> shown, scaled;
   std::vector<std::string> row_bytes;
   bool any_shown = false;
+  bool ascii = false;  // symbols from ASCII only (a locale not of UTF-8)
   std::string out;
 };
 
@@ -113,9 +115,14 @@ void* open(const char* const* envp, int forced, z100_termgfx_mode* mode) {
     chafa_term_info_unref(fallback);
   }
   // Block elements and the space: the machine's pixels are square-edged, and
-  // every terminal font has these.
+  // every terminal font has these. A locale of another character set than
+  // UTF-8 gets ASCII symbols, which any terminal shows as they are.
   r->symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(r->symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+  const bool utf8 = host::termgfx::utf8_locale(env_value(envp, "LC_ALL"), env_value(envp, "LC_CTYPE"),
+                                               env_value(envp, "LANG"));
+  chafa_symbol_map_add_by_tags(r->symbols, utf8 ? ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE)
+                                                : ChafaSymbolTags(CHAFA_SYMBOL_TAG_ASCII));
+  r->ascii = !utf8;
   *mode = r->mode;
   return r;
 }
@@ -217,10 +224,21 @@ constexpr Symbol kSymbols[] = {
     {0x259C, kUpperLeft | kUpperRight | kLowerRight}, {0x259F, kUpperRight | kLowerLeft | kLowerRight},
 };
 
+// Where the terminal takes ASCII only: the space (the cell in its background
+// colour, first, so a cell of one colour is drawn with it) and the few
+// characters that fill a part of a cell as a line.
+constexpr Symbol kAsciiSymbols[] = {
+    {' ', 0},
+    {'_', rows_from(7, 8)},
+    {'-', rows_from(3, 5)},
+    {'|', columns_from(3, 5)},
+};
+
 // The symbol and its two colours (0xRRGGBB) that show most of a cell's 64
-// pixels in their own colour; `pixels` is the cell's first pixel, `stride`
-// the bytes from a pixel row to the next.
-void choose_cell(const uint8_t* pixels, std::size_t stride, gunichar& c, gint& fg, gint& bg) {
+// pixels in their own colour, of the block symbols or (`ascii`) the ASCII
+// ones; `pixels` is the cell's first pixel, `stride` the bytes from a pixel
+// row to the next.
+void choose_cell(const uint8_t* pixels, std::size_t stride, bool ascii, gunichar& c, gint& fg, gint& bg) {
   constexpr int kMost = 64;
   uint32_t colour[kMost];
   uint64_t where[kMost];
@@ -240,7 +258,10 @@ void choose_cell(const uint8_t* pixels, std::size_t stride, gunichar& c, gint& f
     }
   }
   int best = -1;
-  for (const Symbol& s : kSymbols) {
+  const Symbol* const first = ascii ? std::begin(kAsciiSymbols) : std::begin(kSymbols);
+  const Symbol* const last = ascii ? std::end(kAsciiSymbols) : std::end(kSymbols);
+  for (const Symbol* symbol = first; symbol != last; ++symbol) {
+    const Symbol& s = *symbol;
     int on = 0, off = 0, f = 0, b = 0;
     for (int k = 0; k < colours; ++k) {
       const int in = __builtin_popcountll(where[k] & s.shape), out = __builtin_popcountll(where[k] & ~s.shape);
@@ -252,6 +273,7 @@ void choose_cell(const uint8_t* pixels, std::size_t stride, gunichar& c, gint& f
       c = s.c;
       fg = gint(colour[f]);
       bg = gint(colour[s.shape == ~uint64_t(0) ? f : b]);
+      if (s.shape == 0) fg = bg;  // the space: its background alone
       if (best == 64) return;
     }
   }
@@ -266,7 +288,8 @@ bool draw_rows(Renderer* r, const z100_termgfx_image* image, unsigned from, unsi
     for (unsigned column = 0; column < image->columns; ++column) {
       gunichar c = ' ';
       gint fg = 0, bg = 0;
-      choose_cell(r->scaled.data() + row_size * row + std::size_t(column) * kCellPixels * 3, stride, c, fg, bg);
+      choose_cell(r->scaled.data() + row_size * row + std::size_t(column) * kCellPixels * 3, stride, r->ascii, c, fg,
+                  bg);
       chafa_canvas_set_char_at(canvas, gint(column), gint(row - from), c);
       chafa_canvas_set_colors_at(canvas, gint(column), gint(row - from), fg, bg);
     }

@@ -5,7 +5,10 @@
 // or software); nothing needs OpenGL. Every entry catches what it throws: no
 // C++ exception crosses into the executable.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -31,6 +34,44 @@ struct z100_window {
 };
 
 namespace {
+
+// A display server that goes away (killed, its connection dropped) ends the
+// run at once, as nothing can be shown any more: one line naming the program,
+// the server and the reason, and status 3, the status of a display that
+// cannot be had. Nothing is half written then: captures are written between
+// the module's calls, never inside them. Xlib's own handler would print a
+// line that names no program and end with 1, the explorer's stop status.
+char g_program[128] = "z100";
+char g_display[128] = "";
+
+extern "C" int display_lost(void*) {
+  const int reason = errno;
+  char line[512];
+  int n = std::snprintf(line, sizeof line, "%s: lost the display server %s", g_program, g_display);
+  if (reason != 0 && reason != EAGAIN && n > 0 && size_t(n) < sizeof line)
+    n += std::snprintf(line + n, sizeof line - size_t(n), ": %s", std::strerror(reason));
+  if (n > 0 && size_t(n) < sizeof line - 1) {
+    line[n++] = '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, size_t(n));
+  }
+  ::_exit(3);
+}
+
+// On X11, display_lost in place of Xlib's handler. SDL2 loads Xlib itself,
+// so it is reached through the library SDL has loaded.
+void watch_display(const char* program) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  std::snprintf(g_program, sizeof g_program, "%s", program);
+  const char* display = SDL_getenv("DISPLAY");
+  std::snprintf(g_display, sizeof g_display, "%s", display ? display : "");
+  void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) set(display_lost);
+  ::dlclose(xlib);  // SDL keeps it loaded
+}
 
 void set_error(char* error, size_t size, const char* what) {
   if (size) std::snprintf(error, size, "%s: %s", what, SDL_GetError());
@@ -201,6 +242,7 @@ z100_window* window_open(const z100_window_open_args* args, char* error, size_t 
     set_error(error, error_size, "cannot start SDL video");
     return nullptr;
   }
+  watch_display(args->title);  // the connection is open from here
   z100_window* w = nullptr;
   try {
     w = new z100_window;
@@ -240,6 +282,7 @@ z100_window* window_open(const z100_window_open_args* args, char* error, size_t 
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  watch_display(args->title);  // again: a renderer's driver may have set its own
   SDL_StartTextInput();
   draw(w);
   return w;

@@ -25,7 +25,12 @@ class PlotPoint : public ::testing::Test {
       return 0;
     });
   }
-  platform::Machine m{{}, nullptr, nullptr};
+  static platform::MachineConfig logged() {
+    platform::MachineConfig c;
+    c.keep_logs = true;  // the tests read the port writes
+    return c;
+  }
+  platform::Machine m{logged(), nullptr, nullptr};
 };
 
 struct PixelCase {

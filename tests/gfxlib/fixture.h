@@ -42,21 +42,29 @@ inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", 
 
 class Gfx : public ::testing::Test {
  protected:
+  // The port and BIOS logs kept: the tests read them.
+  static platform::MachineConfig logged() {
+    platform::MachineConfig c;
+    c.keep_logs = true;
+    return c;
+  }
+
   // Also called again inside a table loop, for a fresh case.
   void SetUp() override {
     gfx::reset_for_test();
     console_.bytes_.clear();
     status_ = kSentinel;
     height_ = 240;
-    machine_ = std::make_unique<platform::Machine>(platform::MachineConfig{}, nullptr, &console_);
+    machine_ = std::make_unique<platform::Machine>(logged(), nullptr, &console_);
   }
 
   // A machine whose keyboard has these keys queued.
   void with_keys(std::vector<uint8_t> keys) {
     std::vector<platform::ScriptItem> script;
     for (uint8_t k : keys) script.push_back({k, 0});
-    machine_ = std::make_unique<platform::Machine>(platform::MachineConfig{script, {}}, nullptr,
-                                                   &console_);
+    platform::MachineConfig config = logged();
+    config.keys = std::move(script);
+    machine_ = std::make_unique<platform::Machine>(std::move(config), nullptr, &console_);
   }
 
   // Runs library calls on the machine.

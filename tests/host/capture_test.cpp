@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "host/capture.h"
 #include "platform/frame.h"
@@ -302,6 +306,108 @@ TEST(Capture, AFullDeviceIsOneMessageWithTheSystemsReason) {
   EXPECT_EQ(png_error, "cannot write /dev/full: No space left on device");
   EXPECT_EQ(dump_error, "cannot write /dev/full: No space left on device");
   EXPECT_EQ(printed, "");
+}
+
+// F12's numbered pictures in a folder others may write (a shared capture
+// folder): another user who swaps a name for a link to the victim's file as
+// soon as it appears must not get that file replaced. Every name appears only
+// with its complete picture (a name seen before that is the moment a swap
+// is followed), so a swap replaces the picture, never the file.
+TEST(Capture, ANumberedNameSwappedForALinkNeverReplacesWhatTheLinkNames) {
+  Folder dir;
+  const std::string victim = dir.file("victim");
+  std::ofstream(victim) << "precious";
+  const platform::Frame frame = noisy_frame(320, 200, 8);
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0}, incomplete{0};
+  std::thread swapper([&] {
+    while (!done.load()) {
+      for (const auto& e : std::filesystem::directory_iterator(dir.file(""))) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("z100-", 0) != 0 || std::filesystem::is_symlink(e.symlink_status())) continue;
+        if (slurp(e.path().string()).substr(0, 8) != "\x89PNG\r\n\x1a\n") ++incomplete;
+        const std::string bait = dir.file("bait");
+        std::error_code ec;
+        std::filesystem::create_symlink(victim, bait, ec);
+        if (!ec && std::rename(bait.c_str(), e.path().c_str()) == 0) ++swaps;
+      }
+    }
+  });
+  unsigned next = 1;
+  for (int i = 0; i < 60; ++i) {
+    std::string path, error;
+    EXPECT_TRUE(host::write_numbered_png(frame, dir.file(""), next, path, error)) << error;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), 0);  // the swapper did find the names
+  EXPECT_EQ(incomplete.load(), 0);
+  EXPECT_EQ(slurp(victim), "precious");
+}
+
+// A kill while a capture is written (a named target or a numbered one) leaves
+// no temporary file behind: the folder holds complete captures only.
+TEST(Capture, AKillDuringACaptureLeavesNoTemporaryFile) {
+  const platform::Frame frame = noisy_frame(1600, 1200, 8);  // tens of milliseconds to encode
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int delay_ms : {5, 20, 45, 80}) {
+      Folder dir;
+      const pid_t pid = fork();
+      if (pid == 0) {
+        unsigned next = 1;
+        for (;;) {
+          std::string path, error;
+          host::write_png(frame, dir.file("shot.png"), error);
+          host::write_numbered_png(frame, dir.file(""), next, path, error);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      kill(pid, sig);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+      for (const std::string& name : dir.names())
+        EXPECT_TRUE(name == "shot.png" || name.rfind("z100-", 0) == 0)
+            << name << " left after signal " << sig << " at " << delay_ms << " ms";
+    }
+  }
+}
+
+// A target the user may not write (mode 444) is refused, as the shell's `>`
+// and cp refuse it: one message with the system's reason, the old file kept
+// with its mode. Run as an ordinary user (root writes any file).
+TEST(Capture, AFileTheUserMayNotWriteIsRefusedAndKept) {
+  Folder dir;
+  const std::string png = dir.file("x.png"), dump = dir.file("x.bin");
+  for (const std::string& p : {png, dump}) {
+    std::ofstream(p) << "read only";
+    chmod(p.c_str(), 0444);
+  }
+  chmod(dir.file("").c_str(), 0777);
+  const platform::Frame frame = noisy_frame(64, 8, 8);
+  platform::Video video;
+  video.reset();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    std::string png_error, dump_error;
+    const bool refused = !host::write_png(frame, png, png_error) && !host::write_dump(video, dump, dump_error);
+    _exit(refused && png_error == "cannot write " + png + ": Permission denied" &&
+                  dump_error == "cannot write " + dump + ": Permission denied"
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (const std::string& p : {png, dump}) {
+    EXPECT_EQ(slurp(p), "read only");
+    struct stat st{};
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+  }
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"x.bin", "x.png"}));
 }
 
 TEST(Frame, PortD8ChoosesThePlanesShown) {

@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/key_decoder.h"
 
 namespace {
 
+// Decoded as one read, then the wait for more ran out.
 std::string decode(const std::string& in) {
   std::string out;
-  host::KeyDecoder().decode(in, out);
+  host::KeyDecoder d;
+  d.decode(in, out);
+  d.settle(out);
   return out;
 }
 
@@ -38,6 +42,54 @@ TEST(KeyDecoder, OrdinaryKeysEscAloneAndUnknownSequences) {
   EXPECT_EQ(decode("\x1b[200~z\x1b[201~"), "z");  // bracketed paste markers
   EXPECT_EQ(decode("\x1b[12"), "");            // cut off
   EXPECT_EQ(decode("\x1b[A\x1b[Bq"), extended(0x48) + extended(0x50) + "q");
+}
+
+// Over ssh or a slow pty a key's sequence may arrive in two reads: the start
+// is held for the next read, which completes the key; only when no more comes
+// in time is a held ESC the Esc key.
+TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
+  const struct {
+    std::vector<std::string> reads;
+    std::string out;
+  } cases[] = {
+      {{"\x1b", "[A"}, extended(0x48)},
+      {{"\x1b[", "A"}, extended(0x48)},
+      {{"x\x1b", "OP"}, "x" + extended(0x3B)},
+      {{"\x1b[1", "5~"}, extended(0x3F)},
+      {{"\x1b[1;", "5A"}, extended(0x48)},
+      {{"\x1b", "[", "2", "4", "~"}, extended(0x86)},
+      {{"\x1b[" + std::string(100, '0') + "3", "~"}, extended(0x53)},  // however long, held small
+      {{"\x1b", "\x1b", "[B"}, "\x1b" + extended(0x50)},
+      {{"\x1b", "q"}, "\x1bq"},  // Esc, then q
+      {{"\x1b", ""}, "\x1b"},    // Esc alone: the wait decides
+      {{"a\x1b[1"}, "a"},         // begun and never finished: dropped
+  };
+  for (const auto& c : cases) {
+    host::KeyDecoder d;
+    std::string out, shown;
+    for (const auto& r : c.reads) {
+      d.decode(r, out);
+      shown += r + "|";
+    }
+    d.settle(out);
+    EXPECT_FALSE(d.holding());
+    EXPECT_EQ(out, c.out) << shown.substr(1);
+  }
+}
+
+TEST(KeyDecoder, HoldsOnlyWhatMayBeTheStartOfAKey) {
+  host::KeyDecoder d;
+  std::string out;
+  d.decode("ab", out);
+  EXPECT_FALSE(d.holding());
+  d.decode("\x1b", out);
+  EXPECT_TRUE(d.holding());
+  EXPECT_EQ(out, "ab");  // nothing of the Esc yet
+  d.decode("[", out);
+  EXPECT_TRUE(d.holding());
+  d.decode("C", out);
+  EXPECT_FALSE(d.holding());
+  EXPECT_EQ(out, "ab" + extended(0x4D));
 }
 
 }  // namespace

@@ -119,5 +119,34 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"a very tall image keeps one column", 1, 100000, 80, 24, 0, 0, {1, 24}},
         FitCase{"no aspect: the whole area", 0, 0, 80, 24, 0, 0, {80, 24}}));
 
+TEST(PlainTerminal, IsTermUnsetEmptyOrDumb) {
+  EXPECT_TRUE(plain_terminal(""));
+  EXPECT_TRUE(plain_terminal("dumb"));
+  for (const char* term : {"xterm", "xterm-256color", "vt100", "linux", "dumb-ish", "screen"})
+    EXPECT_FALSE(plain_terminal(term)) << term;
+}
+
+TEST(Utf8Locale, TheFirstOfLcAllLcCtypeAndLangSetDecides) {
+  const struct {
+    const char *lc_all, *lc_ctype, *lang;
+    bool utf8;
+  } cases[] = {
+      {"", "", "", false},                          // the C locale
+      {"", "", "C", false},
+      {"", "", "POSIX", false},
+      {"", "", "C.UTF-8", true},
+      {"", "", "en_GB.UTF-8", true},
+      {"", "", "de_DE.utf8", true},
+      {"", "", "sr_RS.UTF-8@latin", true},
+      {"", "", "en_US.ISO-8859-1", false},
+      {"", "", "ja_JP.eucJP", false},
+      {"", "en_US.UTF-8", "C", true},              // LC_CTYPE over LANG
+      {"C", "en_US.UTF-8", "en_US.UTF-8", false},  // LC_ALL over both
+      {"", "", "en_US", false},                     // no codeset: the language's default, not UTF-8 here
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(utf8_locale(c.lc_all, c.lc_ctype, c.lang), c.utf8) << c.lc_all << "|" << c.lc_ctype << "|" << c.lang;
+}
+
 }  // namespace
 }  // namespace host::termgfx

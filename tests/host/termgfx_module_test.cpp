@@ -85,6 +85,39 @@ TEST(TermgfxModule, SymbolsFillExactlyTheCellsAskedInTheImagesColours) {
   gfx->close(r);
 }
 
+// Block symbols are UTF-8: a locale of another character set (or none, the
+// C locale) gets ASCII symbols only; a UTF-8 one the blocks.
+TEST(TermgfxModule, SymbolsAreAsciiOutsideAUtf8Locale) {
+  const z100_termgfx_api* gfx = api();
+  ASSERT_NE(gfx, nullptr);
+  const std::vector<uint8_t> rgb = halves(64, 32);
+  const struct {
+    std::vector<const char*> env;
+    bool utf8;
+  } cases[] = {
+      {{"TERM=xterm-256color", nullptr}, false},
+      {{"TERM=xterm-256color", "LANG=C", nullptr}, false},
+      {{"TERM=xterm-256color", "LANG=en_US.ISO-8859-1", nullptr}, false},
+      {{"TERM=xterm-256color", "LANG=en_US.UTF-8", "LC_ALL=POSIX", nullptr}, false},
+      {{"TERM=xterm-256color", "LANG=C.UTF-8", nullptr}, true},
+      {{"TERM=xterm-256color", "LANG=C", "LC_CTYPE=de_DE.utf8", nullptr}, true},
+  };
+  for (const auto& c : cases) {
+    z100_termgfx_mode mode{};
+    void* r = gfx->open(c.env.data(), Z100_TERMGFX_SYMBOLS, &mode);
+    ASSERT_NE(r, nullptr);
+    const z100_termgfx_image image{rgb.data(), 64, 32, 20, 6, 0, 0, 1};
+    const char* bytes = nullptr;
+    const std::size_t size = gfx->render(r, &image, &bytes);
+    ASSERT_GT(size, 0u);
+    const std::string_view out(bytes, size);
+    const bool beyond_ascii = std::any_of(out.begin(), out.end(), [](char ch) { return uint8_t(ch) >= 0x80; });
+    EXPECT_EQ(beyond_ascii, c.utf8) << c.env[1];
+    for (const std::string& line : text_rows(out)) EXPECT_EQ(characters(line), 20u) << c.env[1];
+    gfx->close(r);
+  }
+}
+
 // The rows of symbols output as bytes, split at its line feeds.
 std::vector<std::string> byte_rows(std::string_view bytes) {
   std::vector<std::string> rows(1);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/capture.h"
 #include "host/explore.h"
 #include "host/window_front_end.h"
 #include "platform/machine.h"
@@ -335,23 +336,31 @@ TEST_F(Screenshots, F12SavesNumberedPngsThatNeverOverwrite) {
   EXPECT_EQ(fake_.titles.back(), "prog ended (status 0) - saved " + dir_ + "/z100-0004.png");
 }
 
-TEST_F(Screenshots, NamesAndTheirReservation) {
+TEST_F(Screenshots, NamesAndTheirNumbering) {
   EXPECT_EQ(host::screenshot_name(1), "z100-0001.png");
   EXPECT_EQ(host::screenshot_name(9999), "z100-9999.png");
   EXPECT_EQ(host::screenshot_name(12345), "z100-12345.png");
 
+  platform::Machine m({}, nullptr, nullptr);
+  platform::Frame frame;
+  platform::render_frame(m, frame);
   unsigned next = 1;
   std::string path, error;
   std::ofstream(dir_ + "/z100-0001.png") << "x";
-  ASSERT_TRUE(host::create_screenshot_file(dir_ + "/", next, path, error)) << error;
-  EXPECT_EQ(path, dir_ + "/z100-0002.png");
-  EXPECT_EQ(next, 3u);
-  EXPECT_TRUE(std::filesystem::exists(path));
+  // A name taken by a link, even one to nothing, is passed over as it stands.
+  std::filesystem::create_symlink(dir_ + "/victim", dir_ + "/z100-0002.png");
+  ASSERT_TRUE(host::write_numbered_png(frame, dir_ + "/", next, path, error)) << error;
+  EXPECT_EQ(path, dir_ + "/z100-0003.png");
+  EXPECT_EQ(next, 4u);
+  EXPECT_EQ(read("z100-0003.png").substr(1, 3), "PNG");
+  EXPECT_EQ(read("z100-0001.png"), "x");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/victim"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 3);
 
   // A folder that is not there: a message, nothing taken.
   next = 1;
   path.clear();
-  EXPECT_FALSE(host::create_screenshot_file(dir_ + "/missing", next, path, error));
+  EXPECT_FALSE(host::write_numbered_png(frame, dir_ + "/missing", next, path, error));
   EXPECT_NE(error.find("missing/z100-0001.png"), std::string::npos) << error;
   EXPECT_EQ(next, 1u);
   EXPECT_TRUE(path.empty());
@@ -366,7 +375,7 @@ TEST_F(Screenshots, AScreenshotThatCannotBeSavedSaysSoInTheTitle) {
   testing::internal::CaptureStderr();
   front->poll(got);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot save"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot write " + dir_ + "/missing/z100-0001.png"), std::string::npos) << err;
   ASSERT_EQ(fake_.titles.size(), 1u);
   EXPECT_EQ(fake_.titles[0], "prog - screenshot not saved");
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mandelbrot/counts_ahead.h"
@@ -172,6 +174,48 @@ TEST(CountsAhead, TheWorkersLeaveTheSignalsToTheMainThread) {
     }
   }
   EXPECT_GE(helpers, 1);  // some picture's workers were seen while counting
+}
+
+// The workers follow the processors this thread may run on (as `taskset`
+// restricts a run), not the machine's: none on one, one beside the caller on
+// two, never more than eight.
+TEST(CountsAhead, TheWorkersAreAsManyAsTheProcessorsTheProcessMayUse) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+  for (const std::size_t allowed : {std::size_t(1), std::size_t(2), cpus.size()}) {
+    if (allowed > cpus.size()) continue;
+    unsigned workers = 99;
+    std::thread restricted([&] {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (std::size_t i = 0; i < allowed; ++i) CPU_SET(cpus[i], &some);
+      if (sched_setaffinity(0, sizeof some, &some) == 0) workers = CountsAhead::default_workers();
+    });
+    restricted.join();
+    EXPECT_LE(workers, std::min<unsigned>(unsigned(allowed) - 1, 8u)) << allowed << " processors";
+    if (allowed <= 2) {
+      EXPECT_EQ(workers, unsigned(allowed) - 1) << allowed << " processors";
+    }
+  }
+}
+
+TEST(CountsAhead, AControlGroupsCpuQuotaInProcessors) {
+  const struct {
+    const char* cpu_max;
+    unsigned processors;
+  } cases[] = {
+      {"max 100000", 0},     {"100000 100000", 1}, {"150000 100000", 2}, {"50000 100000", 1},
+      {"800000 100000\n", 8}, {"", 0},              {"-1 100000", 0},     {"12x 100000", 0},
+      {"100000 0", 0},       {"100000", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountsAhead::quota_processors(c.cpu_max), c.processors) << c.cpu_max;
+  // cgroup v1: a quota of -1 is none.
+  EXPECT_EQ(CountsAhead::quota_processors(-1, 100000), 0u);
+  EXPECT_EQ(CountsAhead::quota_processors(250000, 100000), 3u);
 }
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)

@@ -10,9 +10,16 @@
 
 namespace adapters {
 
-// Runs `body` on a fresh machine with no host.
+// A configuration that keeps the port and BIOS logs, which the tests read.
+inline platform::MachineConfig logged() {
+  platform::MachineConfig c;
+  c.keep_logs = true;
+  return c;
+}
+
+// Runs `body` on a fresh machine with no host, keeping its logs.
 inline void on_fresh_machine(const std::function<void(platform::Machine&)>& body) {
-  platform::Machine m({}, nullptr, nullptr);
+  platform::Machine m(logged(), nullptr, nullptr);
   m.run([&] {
     body(m);
     return 0;

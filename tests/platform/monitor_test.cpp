@@ -98,6 +98,32 @@ TEST(Monitor, ADrawnPictureIsCapturedBeforeItLeavesTheScreen) {
        [] { set_mode(0x04); }, Display::kCga, 0x11},
       {"Z-100 picture, then the EGA",
        [] { platform::plane_write(0xC000, 0, 0x11); }, [] { platform::port_out(0x3C2, 0xB7); }, Display::kZ100, 0x11},
+      // The CGA and its 400-line adapter are two displays: each turn between
+      // them captures the one shown before it.
+      {"400-line adapter closed: the CGA to text, then its extension off",
+       [] {
+         platform::port_out(0x3D8, 0x2B);
+         platform::port_out(0x3DF, 0x16);
+         platform::mem_write(0xB000, 0, 0x44);
+       },
+       [] {
+         platform::port_out(0x3D8, 0x21);
+         platform::port_out(0x3DF, 0x00);
+       },
+       Display::kCga400, 0x44},
+      {"400-line adapter switched off, the CGA still in graphics",
+       [] {
+         platform::port_out(0x3D8, 0x2B);
+         platform::port_out(0x3DF, 0x16);
+         platform::mem_write(0xB000, 0, 0x44);
+       },
+       [] { platform::port_out(0x3DF, 0x00); }, Display::kCga400, 0x44},
+      {"CGA picture, then the 400-line adapter switched on",
+       [] {
+         platform::port_out(0x3D8, 0x0A);
+         platform::mem_write(0xB800, 0, 0x11);
+       },
+       [] { platform::port_out(0x3DF, 0x16); }, Display::kCga, 0x11},
   };
   for (const auto& c : cases) {
     ShownScreen screen;
@@ -206,10 +232,10 @@ TEST(Monitor, EveryFrameIndexIsInsideItsPalette) {
   }
 }
 
-TEST(Monitor, AMachineKeepingNoLogsStillReachesEveryDevice) {
-  platform::MachineConfig config;
-  config.keep_logs = false;
-  platform::Machine m(std::move(config), nullptr, nullptr);
+// A machine keeps no logs unless asked (a program's run would grow them
+// without bound), and still reaches every device.
+TEST(Monitor, AMachineKeepsNoLogsUnlessAskedAndStillReachesEveryDevice) {
+  platform::Machine m({}, nullptr, nullptr);
   m.run([&] {
     platform::port_out(0x3CE, 8);
     platform::port_out(0x3CF, 0x42);

@@ -323,7 +323,9 @@ TEST(Crtc, GeometryFollowsTheRegisters) {
 }
 
 TEST(Ports, WritesAreLoggedInOrderAndReachTheirDevices) {
-  platform::Machine m({}, nullptr, nullptr);
+  platform::MachineConfig logged;
+  logged.keep_logs = true;
+  platform::Machine m(std::move(logged), nullptr, nullptr);
   m.run([] {
     platform::port_out(0xDC, 9);
     platform::port_out(0xDD, 0x0F);

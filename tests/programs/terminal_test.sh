@@ -28,7 +28,8 @@ work=$(mktemp -d)
 sock=$work/tmux.sock  # a private server, its socket removed with the folder
 case_name=setup
 
-tm() { tmux -S "$sock" -f /dev/null "$@"; }
+# Block symbols are UTF-8: the panes' programs run in a UTF-8 locale.
+tm() { tmux -u -S "$sock" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server >/dev/null 2>&1
   rm -rf "$work"
@@ -86,7 +87,7 @@ ${AFTER:+printf %s '$AFTER'}
 exec sleep 600
 EOF
   tm new-session -d -s "$case_name" -x "$cols" -y "$rows" \
-    "env -u DISPLAY -u WAYLAND_DISPLAY bash --norc --noprofile '$dir/run.sh'" ||
+    "env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 bash --norc --noprofile '$dir/run.sh'" ||
     fail "cannot start tmux"
   local i
   for i in $(seq 100); do
@@ -374,6 +375,30 @@ grep -q "^terminal graphics: the termgfx module (z100-termgfx.so) not found" "$w
 [ "$(wc -l <"$work/alone/stderr")" -eq 1 ] || fail "more than one line: $(cat "$work/alone/stderr")"
 tm kill-session -t "$case_name"
 
+# Beside a module cut short: the same, text only and one line naming it,
+# instead of a crash at the first picture.
+mkdir -p "$work/damaged"
+for f in "$explorer" "$explorer-live"; do
+  [ -e "$f" ] && cp "$f" "$work/damaged/"
+done
+head -c 6000 "$(dirname "$explorer")/z100-termgfx.so" >"$work/damaged/z100-termgfx.so"
+RUN="'$work/damaged/mandelbrot-explorer' 2>'$work/damaged/stderr'" start_case damaged-module 100 30
+wait_for "Depress any key to continue"
+tm send-keys -t "$case_name" x Enter Enter Enter
+wait_for "SIDE is"
+tm send-keys -t "$case_name" x
+wait_for_settled
+expect_no_picture
+expect_line "depress any key to continue"
+tm send-keys -t "$case_name" x
+sleep 0.3
+tm send-keys -t "$case_name" x
+expect_end 0
+grep -q "^terminal graphics: the termgfx module (z100-termgfx.so) at $work/damaged/z100-termgfx.so is damaged" \
+  "$work/damaged/stderr" || fail "no word of the damaged module: $(cat "$work/damaged/stderr")"
+[ "$(wc -l <"$work/damaged/stderr")" -eq 1 ] || fail "more than one line: $(cat "$work/damaged/stderr")"
+tm kill-session -t "$case_name"
+
 # A headless run never opens the module.
 case_name=headless
 LD_DEBUG=files "$explorer" --display=none --keys 'x\r\r\rxxx' </dev/null >/dev/null 2>"$work/ld.log" ||
@@ -418,7 +443,7 @@ job_control() {
   jc_dir=$work/$case_name
   mkdir -p "$jc_dir"
   tm new-session -d -s "$case_name" -x "$cols" -y "$rows" \
-    "env -u DISPLAY -u WAYLAND_DISPLAY PS1='jc\$ ' HISTFILE=/dev/null bash --norc --noprofile -i" ||
+    "env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 PS1='jc\$ ' HISTFILE=/dev/null bash --norc --noprofile -i" ||
     fail "cannot start tmux"
   wait_for 'jc$'
   pane_tty=$(tm display -p -t "$case_name" '#{pane_tty}')

@@ -431,4 +431,53 @@ for display in --display=none --display=auto; do
   wait "$p" || fail "$display: status $?"
 done
 
+# A window run whose standard output's reader has gone away (as after
+# `| head -c 10`): as headless, one line, status 1, and the capture still taken.
+case_name=broken-pipe
+mkdir -p "$work/$case_name" && cd "$work/$case_name" || fail "no folder"
+"$bin/mandelbrot-direct" --display=window --screenshot shot.png </dev/null 2>err > >(exec true) &
+pid=$!
+pids+=("$pid")
+wid=
+for _ in $(seq 100); do
+  wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no window"
+xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+sleep 0.3  # the reader is gone
+keys "${answers[@]}"
+wait_for_title "mandelbrot-direct ended (status 0)"  # the program's own status
+keys space
+expect_end 1
+[ "$(differ shot.png "$work/ref/mandelbrot-direct.png")" = 0 ] || fail "no capture, or not the picture"
+[ "$(cat err)" = "mandelbrot-direct: cannot write the console output to standard output" ] ||
+  fail "standard error: $(cat err)"
+
+# A display server that goes away mid-run: one line naming the program and
+# the server, status 3, no capture taken half-way, no file left behind.
+case_name=lost-display
+mkdir -p "$work/$case_name" && cd "$work/$case_name" || fail "no folder"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>lost.display 2>lost.log &
+lost_xvfb=$!
+pids+=("$lost_xvfb")
+for _ in $(seq 100); do
+  [ -s lost.display ] && break
+  sleep 0.1
+done
+[ -s lost.display ] || fail "the second Xvfb did not start"
+lost=:$(head -n 1 lost.display)
+DISPLAY=$lost "$bin/mandelbrot-explorer" --display=window --screenshot shot.png </dev/null >out 2>err &
+pid=$!
+pids+=("$pid")
+for _ in $(seq 100); do
+  [ -n "$(DISPLAY=$lost xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ] && break
+  sleep 0.1
+done
+kill "$lost_xvfb"
+expect_end 3
+[ "$(cat err)" = "mandelbrot-explorer: lost the display server $lost" ] || fail "standard error: $(cat err)"
+[ "$(ls -A | sort | tr '\n' ' ')" = "err lost.display lost.log out " ] || fail "files left: $(ls -A)"
+
 echo "window_test: all cases passed"

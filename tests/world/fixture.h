@@ -45,7 +45,9 @@ class World : public ::testing::Test {
     gfx::reset_for_test();
     world::reset_for_test();
     screen_.text.clear();
-    machine_ = std::make_unique<platform::Machine>(platform::MachineConfig{}, nullptr, &screen_);
+    platform::MachineConfig logged;
+    logged.keep_logs = true;  // the tests read the port writes
+    machine_ = std::make_unique<platform::Machine>(std::move(logged), nullptr, &screen_);
     height_ = 240;
   }
 
