@@ -50,7 +50,10 @@ EM_ASYNC_JS(void, page_yield, (), { await Module.page.yieldToBrowser(); });
 EM_ASYNC_JS(void, page_wait_for_key, (), { await Module.page.waitForKey(); });
 EM_ASYNC_JS(void, page_sleep, (double ms), { await Module.page.sleep(ms); });
 
-constexpr double kSliceMs = 10;  // the longest the program runs without a yield
+// The longest the program runs without a yield: about an animation frame at
+// 60 Hz. The browser draws at most once a frame and only while it has the
+// thread, so yielding more often adds turns that draw nothing.
+constexpr double kSliceMs = 16;
 
 class PageFrontEnd;
 PageFrontEnd* active = nullptr;  // the one front end of the running program

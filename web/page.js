@@ -120,10 +120,13 @@ const bridge = {
     image.data.set(module.HEAPU8.subarray(address, address + width * height * 4));
     context.putImageData(image, 0, 0);
     canvas.style.aspectRatio = `${width * aspectX} / ${height * aspectY}`;
+    // The indices are copied into the frame's own array, kept while the size
+    // stays: a present allocates nothing the size of a frame.
     const heap = module.HEAPU8;
+    const index = frame && frame.index.length === width * height ? frame.index : new Uint8Array(width * height);
+    index.set(heap.subarray(indexAddress, indexAddress + width * height));
     frame = {
-      width, height, rgba: image.data, aspectX, aspectY,
-      index: heap.slice(indexAddress, indexAddress + width * height),
+      width, height, rgba: image.data, aspectX, aspectY, index,
       palette: heap.slice(paletteAddress, paletteAddress + colours * 3),
     };
   },
@@ -537,6 +540,14 @@ for (const [name, summary] of Object.entries(PROGRAMS)) {
   });
   scanCodes = JSON.parse(module.ccall("web_scan_codes", "string", [], []));
   await warmUp();
+  // The page as loaded is drawn (its layout, the canvas), and what the browser
+  // does once a page has loaded is done, before a run starts, rather than at
+  // the first run's first turns.
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  await new Promise((resolve) => {
+    if (window.requestIdleCallback) requestIdleCallback(resolve, { timeout: 200 });
+    else setTimeout(resolve, 0);
+  });
   state.phase = "ready";
   $("start").disabled = false;
   runFromUrl();

@@ -471,7 +471,7 @@ test("the default explorer picture: its time against the native run, the longest
               `${best.toFixed(1)} ms (${ratio(best)}) the best of ${times.length}; native headless ` +
               `${nativeMs.toFixed(1)} ms (the best of ${native.length}); longest slice without a yield ` +
               `${Math.max(...runs.map((s) => s.longestSliceMs)).toFixed(1)} ms`);
-  // The program hands the thread back at least every 10 ms of its own work.
+  // The program hands the thread back about once an animation frame of its own work.
   for (const s of runs) assert.ok(s.longestSliceMs < 100, `the page was held for ${s.longestSliceMs} ms`);
   assertSamePixels(await canvasImage(page), runNative("mandelbrot-explorer", { keys }).image, "the last run");
   if (process.env.Z100_PAGE_SCREENSHOT) await page.screenshot({ path: process.env.Z100_PAGE_SCREENSHOT, fullPage: true });
