@@ -285,7 +285,8 @@ int main(int argc, char** argv) {
   }
   const host::ProgramInfo info = {
       "gfx-example",
-      "[MODE] draws a test card with the graphics library; MODE, first, is one of z100-240 "
-      "z100-480 cga-320 cga-640 cga-400 ega bios-4 bios-10h (none: each in turn)"};
+      "Draws a test card with the graphics library in MODE, given first: one of\n"
+      "z100-240 z100-480 cga-320 cga-640 cga-400 ega bios-4 bios-10h (none: each in turn).",
+      nullptr, "[MODE]"};
   return host::run_program(argc, argv, info, main_flow);
 }

@@ -242,9 +242,10 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-std::string usage(const char* program, const char* summary) {
+std::string usage(const char* program, const char* summary, const char* operands) {
   std::string u = "Usage: ";
   u += program;
+  if (operands) u += std::string(" ") + operands;
   u += " [OPTION]...\n";
   u += summary;
   u += "\n\n"
@@ -298,11 +299,12 @@ std::string usage(const char* program, const char* summary) {
   return u;
 }
 
-int parse_or_answer(int argc, char** argv, const char* program, const char* summary, Options& out) {
+int parse_or_answer(int argc, char** argv, const char* program, const char* summary, Options& out,
+                    const char* operands) {
   std::string error;
   switch (parse_options(argc, argv, out, error)) {
     case ParseResult::kHelp:
-      std::fputs(usage(program, summary).c_str(), stdout);
+      std::fputs(usage(program, summary, operands).c_str(), stdout);
       return 0;
     case ParseResult::kVersion:
       std::printf("%s (z100-fractals) %s\n", program, Z100_VERSION);

@@ -41,11 +41,12 @@ bool parse_clock(const std::string& text, platform::DosTime& out);
 std::string printable(std::string_view text);
 
 // The text of --help.
-std::string usage(const char* program, const char* summary);
+std::string usage(const char* program, const char* summary, const char* operands = nullptr);
 
 // Parses the options and answers what needs no machine, as every program
 // does: --help and --version on standard output (status 0), a bad option as
 // one line on standard error (status 2). Returns that status, or -1 to run.
-int parse_or_answer(int argc, char** argv, const char* program, const char* summary, Options& out);
+int parse_or_answer(int argc, char** argv, const char* program, const char* summary, Options& out,
+                    const char* operands = nullptr);
 
 }  // namespace host

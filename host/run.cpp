@@ -134,7 +134,7 @@ namespace {
 
 int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
-  if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
+  if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options, info.operands); status >= 0) return status;
   std::string error;
   // Output whose reader went away (`| head`) fails as a write, whatever the
   // front end: the run goes on to its captures and ends reporting it, as a

@@ -42,6 +42,7 @@ struct ProgramInfo {
   const char* name;     // as the user types it
   const char* summary;  // one line for --help
   const PictureDescription* picture = nullptr;  // an explorer's; null for other programs
+  const char* operands = nullptr;  // the program's own words before the options, for --help ("[MODE]")
 };
 
 // Parses the machine options, starts the front end, runs main_flow on a fresh

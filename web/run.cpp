@@ -17,7 +17,7 @@ namespace host {
 
 int run_program(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
-  if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options); status >= 0) return status;
+  if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options, info.operands); status >= 0) return status;
   std::string error;
 
   std::unique_ptr<FrontEnd> front = web::make_page_front_end(options.pace, info.picture);

@@ -61,6 +61,14 @@ TEST(Options, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(parse({"--version"}, o, error), host::ParseResult::kVersion);
 }
 
+TEST(Options, TheUsageLineNamesTheProgramsOwnWordsBeforeTheOptions) {
+  EXPECT_EQ(host::usage("gfx-example", "Draws.", "[MODE]").rfind("Usage: gfx-example [MODE] [OPTION]...\nDraws.\n", 0), 0u);
+  const std::string plain = host::usage("mandelbrot-direct", "Explores.");
+  EXPECT_EQ(plain.rfind("Usage: mandelbrot-direct [OPTION]...\nExplores.\n", 0), 0u);
+  // What a man page is made of: the exit statuses and where to report bugs.
+  for (const char* part : {"Exit status:", "  130 ", "Report bugs"}) EXPECT_NE(plain.find(part), std::string::npos) << part;
+}
+
 TEST(Options, BadOptionsGiveOneLineOfError) {
   const std::vector<std::vector<std::string>> bad = {
       {"--display=window2"}, {"--display"},         {"--keys"},          {"--keys", "\\xG0"},
