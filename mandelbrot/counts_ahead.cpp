@@ -143,10 +143,14 @@ unsigned cgroup_processors() {
         path.erase(path.rfind('/'));
       }
     } else if (("," + controllers + ",").find(",cpu,") != std::string::npos) {
+      // The group's own folder and the hierarchy's root (one folder when the
+      // group is the root); a period is read only where a quota is set.
+      const bool at_root = path.empty() || path == "/";
       for (const std::string mount : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"}) {
-        for (const std::string& dir : {mount + path, mount}) {
-          limit(CountsAhead::quota_processors(number_in(dir + "/cpu.cfs_quota_us"),
-                                              number_in(dir + "/cpu.cfs_period_us")));
+        for (const std::string& dir : {at_root ? mount : mount + path, mount}) {
+          const long long quota = number_in(dir + "/cpu.cfs_quota_us");
+          if (quota > 0) limit(CountsAhead::quota_processors(quota, number_in(dir + "/cpu.cfs_period_us")));
+          if (at_root) break;
         }
       }
     }
