@@ -92,24 +92,14 @@ void restore_terminal(bool interrupted) {
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
 }
 
-// SIGTSTP: the terminal back to the shell, then the stop itself (the default
-// action, with our handler out of the way); execution resumes here on SIGCONT.
-void stop_for_job_control() {
+// SIGTSTP: the terminal back to the shell, then the stop itself; execution
+// resumes here on SIGCONT.
+void give_back_and_stop() {
   if (g_active) {
     g_active = 0;
     restore_terminal(true);
   }
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(SIGTSTP, &dfl, nullptr);
-  sigset_t tstp, old;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
-  ::raise(SIGTSTP);  // stopped until continued (discarded in an orphaned process group)
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
-  ::sigaction(SIGTSTP, &g_ours, nullptr);
+  stop_for_job_control(g_ours);
   g_continued = 1;
 }
 
@@ -125,7 +115,7 @@ extern "C" void on_signal(int sig) {
       errno = saved_errno;
       return;
     case SIGTSTP:
-      stop_for_job_control();
+      give_back_and_stop();
       errno = saved_errno;
       return;
     default:

@@ -23,6 +23,20 @@ termios raw_modes(const termios& found, bool raw_output) {
   return raw;
 }
 
+void stop_for_job_control(const struct sigaction& after) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGTSTP, &dfl, nullptr);
+  sigset_t tstp, old;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
+  ::raise(SIGTSTP);  // stopped until continued (discarded in an orphaned process group)
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  ::sigaction(SIGTSTP, &after, nullptr);
+}
+
 bool set_modes(const termios& modes) {
   for (;;) {
     if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) == 0) return true;
@@ -116,16 +130,13 @@ extern "C" void on_keyboard_signal(int sig) {
   }
   restore();
   if (sig == SIGTSTP) {
-    // The terminal back to the shell, then the stop itself; on continue the
-    // SIGCONT handler takes it again.
-    set_handler(SIGTSTP, SIG_DFL);
-    sigset_t tstp, old;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &tstp, &old);
-    ::raise(SIGTSTP);
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
-    set_handler(SIGTSTP, on_keyboard_signal);
+    // The terminal back to the shell, then the stop itself; on continue it is
+    // taken again.
+    struct sigaction ours{};
+    ours.sa_handler = on_keyboard_signal;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
+    stop_for_job_control(ours);
     if (!g_raw && set_raw()) g_raw = 1;
     errno = saved_errno;
     return;

@@ -4,6 +4,7 @@
 // takes the terminal whole; with the display elsewhere (standard output a
 // file or a pipe), RawKeyboard takes only its keyboard.
 #pragma once
+#include <signal.h>
 #include <termios.h>
 
 #include <chrono>
@@ -23,6 +24,11 @@ termios raw_modes(const termios& found, bool raw_output);
 // Gives standard input's terminal MODES once pending output is written,
 // retried when a signal interrupts. False if the terminal refuses.
 bool set_modes(const termios& modes);
+
+// From a SIGTSTP handler: the stop itself, as SIGTSTP's default action would
+// make it, the handler `after` set again once the process is continued.
+// Async-signal-safe.
+void stop_for_job_control(const struct sigaction& after);
 
 // Reads the terminal's bytes from standard input as typed keys.
 class TerminalKeys {
