@@ -354,50 +354,41 @@ tm send-keys -t "$case_name" C-c
 expect_end 130
 tm kill-session -t "$case_name"
 
+# The explorer run from DIR (its standard error in DIR/stderr) through its
+# picture to its end, with no picture shown and the text as always.
+run_without_picture() {  # CASE DIR
+  RUN="'$2/mandelbrot-explorer' 2>'$2/stderr'" start_case "$1" 100 30
+  wait_for "Depress any key to continue"
+  tm send-keys -t "$case_name" x Enter Enter Enter
+  wait_for "SIDE is"
+  tm send-keys -t "$case_name" x
+  wait_for_settled
+  expect_no_picture
+  expect_line "depress any key to continue"
+  tm send-keys -t "$case_name" x
+  sleep 0.3
+  tm send-keys -t "$case_name" x
+  expect_end 0
+  [ "$(wc -l <"$2/stderr")" -eq 1 ] || fail "more than one line: $(cat "$2/stderr")"
+  tm kill-session -t "$case_name"
+}
+
 # Without the module beside the program: the picture is not shown, the text
 # is, and one line at the end says why.
 mkdir -p "$work/alone"
 cp "$explorer" "$work/alone/mandelbrot-explorer"
-RUN="'$work/alone/mandelbrot-explorer' 2>'$work/alone/stderr'" start_case no-module 100 30
-wait_for "Depress any key to continue"
-tm send-keys -t "$case_name" x Enter Enter Enter
-wait_for "SIDE is"
-tm send-keys -t "$case_name" x
-wait_for_settled
-expect_no_picture
-expect_line "depress any key to continue"
-tm send-keys -t "$case_name" x
-sleep 0.3
-tm send-keys -t "$case_name" x
-expect_end 0
+run_without_picture no-module "$work/alone"
 grep -q "^terminal graphics: the termgfx module (z100-termgfx.so) not found" "$work/alone/stderr" ||
   fail "no word of the missing module: $(cat "$work/alone/stderr")"
-[ "$(wc -l <"$work/alone/stderr")" -eq 1 ] || fail "more than one line: $(cat "$work/alone/stderr")"
-tm kill-session -t "$case_name"
 
 # Beside a module cut short: the same, text only and one line naming it,
 # instead of a crash at the first picture.
 mkdir -p "$work/damaged"
-for f in "$explorer" "$explorer-live"; do
-  [ -e "$f" ] && cp "$f" "$work/damaged/"
-done
+cp "$explorer" "$work/damaged/mandelbrot-explorer"
 head -c 6000 "$(dirname "$explorer")/z100-termgfx.so" >"$work/damaged/z100-termgfx.so"
-RUN="'$work/damaged/mandelbrot-explorer' 2>'$work/damaged/stderr'" start_case damaged-module 100 30
-wait_for "Depress any key to continue"
-tm send-keys -t "$case_name" x Enter Enter Enter
-wait_for "SIDE is"
-tm send-keys -t "$case_name" x
-wait_for_settled
-expect_no_picture
-expect_line "depress any key to continue"
-tm send-keys -t "$case_name" x
-sleep 0.3
-tm send-keys -t "$case_name" x
-expect_end 0
+run_without_picture damaged-module "$work/damaged"
 grep -q "^terminal graphics: the termgfx module (z100-termgfx.so) at $work/damaged/z100-termgfx.so is damaged" \
   "$work/damaged/stderr" || fail "no word of the damaged module: $(cat "$work/damaged/stderr")"
-[ "$(wc -l <"$work/damaged/stderr")" -eq 1 ] || fail "more than one line: $(cat "$work/damaged/stderr")"
-tm kill-session -t "$case_name"
 
 # A headless run never opens the module.
 case_name=headless
