@@ -78,6 +78,11 @@ start() {
   "$bin/$1" "${@:2}" </dev/null >out 2>err &
   pid=$!
   pids+=("$pid")
+  find_window
+}
+
+# Waits up to 10 s for the window of process pid, focused; sets wid.
+find_window() {
   wid=
   local i
   for i in $(seq 100); do
@@ -441,14 +446,7 @@ mkdir -p "$work/$case_name" && cd "$work/$case_name" || fail "no folder"
 "$bin/mandelbrot-direct" --display=window --screenshot shot.png </dev/null 2>err > >(exec true) &
 pid=$!
 pids+=("$pid")
-wid=
-for _ in $(seq 100); do
-  wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window"
-xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+find_window
 sleep 0.3  # the reader is gone
 keys "${answers[@]}"
 wait_for_title "mandelbrot-direct ended (status 0)"  # the program's own status
