@@ -41,6 +41,7 @@ trap cleanup EXIT
 fail() {
   echo "window_test: FAIL [$case_name]: $*" >&2
   [ -s "$work/$case_name/err" ] && { echo "--- its standard error:" >&2; cat "$work/$case_name/err" >&2; }
+  [ -s "$work/xvfb.log" ] && { echo "--- the display server's log:" >&2; tail -n 20 "$work/xvfb.log" >&2; }
   exit 1
 }
 
