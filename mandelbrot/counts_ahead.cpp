@@ -355,7 +355,10 @@ void CountsAhead::count_row(int row) {
     for (int k = 0; k < n; ++k) out[from + k] = uint8_t(part[k]);
   }
   ready_[row].store(1, std::memory_order_release);
-  ready_[row].notify_all();  // a system call only when the caller sleeps on it
+  // Only the main flow ever sleeps on a row, and only on a worker's; with no
+  // workers nobody is woken (where there are no threads, as in the page, a
+  // wake is a call out of the program for each row).
+  if (workers_wanted_ > 0) ready_[row].notify_all();  // a system call only when the caller sleeps on it
 }
 
 void CountsAhead::work() {

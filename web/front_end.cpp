@@ -98,12 +98,14 @@ class PageFrontEnd final : public host::FrontEnd {
   // The console draws its text into the planes: the frame shows it.
   void console_output(std::string_view) override {}
 
-  // The frame is presented only when the browser has asked for one: at
-  // most once an animation frame, and not at all while the page is hidden.
+  // The frame is presented as the program gives the browser its thread, which
+  // draws it then, and only when the browser has asked for one since the last
+  // present: at most once an animation frame, and not at all while the page is
+  // hidden.
   void turn(const platform::Machine& m) override {
     machine_ = &m;
-    if (frame_due_) present(m);
     if (emscripten_get_now() - last_yield_ >= kSliceMs) {
+      if (frame_due_) present(m);
       page_yield();
       resumed();
       check_interrupt();

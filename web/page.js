@@ -46,7 +46,6 @@ let keys = [];                 // typed, not yet taken by the program
 let interruptRequested = false;
 let wakers = [];               // resolves a key wait or a paced sleep early
 let frame = null;              // the frame last shown
-let image = null;
 let running = null;            // the promise of the run in progress
 let sliceStart = 0;
 let pointerQueue = [];         // the pointer's events, not yet taken by the program
@@ -111,22 +110,26 @@ const bridge = {
   },
   present(address, width, height, aspectX, aspectY, indexAddress, paletteAddress, colours) {
     frameDue = false;
-    if (warming) return;
-    if (!image || image.width !== width || image.height !== height) {
+    if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      image = context.createImageData(width, height);
+      // The unseen run at load makes the canvas ready, the size of its screen
+      // and transparent over the canvas's black, so that the first run's
+      // presents only draw.
+      if (warming) context.putImageData(context.createImageData(width, height), 0, 0);
     }
-    image.data.set(module.HEAPU8.subarray(address, address + width * height * 4));
-    context.putImageData(image, 0, 0);
+    if (warming) return;
+    // The canvas copies the pixels straight from the module's memory.
+    const heap = module.HEAPU8;
+    const rgba = new Uint8ClampedArray(heap.buffer, address, width * height * 4);
+    context.putImageData(new ImageData(rgba, width, height), 0, 0);
     canvas.style.aspectRatio = `${width * aspectX} / ${height * aspectY}`;
     // The indices are copied into the frame's own array, kept while the size
     // stays: a present allocates nothing the size of a frame.
-    const heap = module.HEAPU8;
     const index = frame && frame.index.length === width * height ? frame.index : new Uint8Array(width * height);
     index.set(heap.subarray(indexAddress, indexAddress + width * height));
     frame = {
-      width, height, rgba: image.data, aspectX, aspectY, index,
+      width, height, aspectX, aspectY, index,
       palette: heap.slice(paletteAddress, paletteAddress + colours * 3),
     };
   },
@@ -291,7 +294,9 @@ async function runNow(program, options) {
   showRunning(program, options);
   bridge.band(0, 0, 0, 0);
   bridge.exploreStatus("");
-  canvas.focus({ preventScroll: true });
+  // Focusing brings the page's style up to date first: not again when the
+  // canvas has it already (see the start-up).
+  if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
 
   let status;
   try {
@@ -540,9 +545,10 @@ for (const [name, summary] of Object.entries(PROGRAMS)) {
   });
   scanCodes = JSON.parse(module.ccall("web_scan_codes", "string", [], []));
   await warmUp();
-  // The page as loaded is drawn (its layout, the canvas), and what the browser
-  // does once a page has loaded is done, before a run starts, rather than at
-  // the first run's first turns.
+  // The page as loaded is drawn (its layout, the canvas, the focus of the run
+  // the URL names), and what the browser does once a page has loaded is done,
+  // before a run starts, rather than at the first run's first turns.
+  if (new URLSearchParams(location.search).has("program")) canvas.focus({ preventScroll: true });
   await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   await new Promise((resolve) => {
     if (window.requestIdleCallback) requestIdleCallback(resolve, { timeout: 200 });
