@@ -66,7 +66,16 @@ void one_allocator_arena() {
   (void)once;
 #endif
 }
+
+CountsElsewhere* g_elsewhere = nullptr;
+
+// The main flow, counting rows itself, looks for rows counted elsewhere once
+// every few rows: a collect gives up its thread, which costs about as much
+// as counting a row.
+constexpr int kRowsBetweenCollects = 8;
 }  // namespace
+
+void set_counts_elsewhere(CountsElsewhere* elsewhere) { g_elsewhere = elsewhere; }
 
 unsigned CountsAhead::quota_processors(long long quota, long long period) {
   if (quota <= 0 || period <= 0) return 0;
@@ -266,7 +275,10 @@ void CountsAhead::start_workers() {
   started_ = true;
   if (workers_wanted_ == kDefaultWorkers) workers_wanted_ = default_workers();
   workers_wanted_ = std::min({workers_wanted_, unsigned(rows_), kMaxWorkers});
-  if (workers_wanted_ == 0) return;
+  if (workers_wanted_ == 0) {
+    start_elsewhere();
+    return;
+  }
   one_allocator_arena();
   threads_.reset(new pthread_t[workers_wanted_]);
   placement_ = std::make_unique<Placement>();
@@ -339,6 +351,7 @@ CountsAhead::~CountsAhead() {
     const unsigned started = started_workers_.load(std::memory_order_acquire);
     for (unsigned w = 1; w < started; ++w) pthread_join(threads_[w], nullptr);
   }
+  if (elsewhere_) elsewhere_->stop();
   // Kept for the next picture (see take_block).
   give_back(block_);
 }
@@ -369,16 +382,28 @@ void CountsAhead::work() {
   }
 }
 
+void CountsAhead::start_elsewhere() {
+  if (!g_elsewhere || rows_ == 0 || columns_ == 0) return;
+  b_.resize(std::size_t(rows_));
+  for (int r = 0; r < rows_; ++r) b_[std::size_t(r)] = plane_coordinate(int16_t(r + 1), b_step_, BCORNER_);
+  if (g_elsewhere->start(a_.data(), columns_, b_.data(), rows_, counts_, ready_)) elsewhere_ = g_elsewhere;
+}
+
 void CountsAhead::wait_for_row(int row) {
   if (!started_) start_workers();
   std::atomic<uint32_t>& ready = ready_[row];
+  if (elsewhere_ && ready.load(std::memory_order_acquire) == 0 && row - collected_at_ >= kRowsBetweenCollects) {
+    collected_at_ = row;
+    elsewhere_->collect(row);
+  }
   // Rows nobody has taken yet the caller counts itself, in order, up to the
-  // one it needs: it never waits for a worker that has not started.
+  // one it needs (but for those counted elsewhere): it never waits for a
+  // worker that has not started.
   while (ready.load(std::memory_order_acquire) == 0) {
     if (next_row_.load(std::memory_order_relaxed) > row) break;
     const int taken = next_row_.fetch_add(1, std::memory_order_relaxed);
     if (taken >= rows_) break;
-    count_row(taken);
+    if (ready_[taken].load(std::memory_order_acquire) == 0) count_row(taken);
   }
   // The row is a worker's: it takes microseconds, so look a little while,
   // then sleep until it is done.

@@ -18,6 +18,32 @@
 
 namespace mandelbrot {
 
+// Counting done beside a program that has no threads of its own to count
+// with (the page's workers in a browser): the rows reach the picture's
+// memory only while the main flow has given up its thread, at a collect.
+// CountsAhead counts each row itself that has not arrived when it is needed,
+// so rows counted elsewhere only ever save the main flow time.
+class CountsElsewhere {
+ public:
+  virtual ~CountsElsewhere() = default;
+  // Starts counting the picture of `rows` rows of `columns` points, from its
+  // last row upward: a[k] the plane a of column k + 1, b[r] the plane b of
+  // row r + 1 (escape_count_row's points). Row r's counts are written to
+  // counts + r * columns, a byte a count, and then ready[r] is set to 1.
+  // False when nobody counts (the picture is the main flow's alone).
+  virtual bool start(const real* a, int columns, const real* b, int rows, uint8_t* counts,
+                     std::atomic<uint32_t>* ready) = 0;
+  // A turn for the rows counted so far to arrive; `own` the row the main
+  // flow has come to (the rows above it are its own, not to be counted).
+  virtual void collect(int own) = 0;
+  // The picture is over: nothing more is written to its memory.
+  virtual void stop() = 0;
+};
+
+// The counting beside the program, or none (the default): set by the front
+// end that has it, for the pictures counted while it runs.
+void set_counts_elsewhere(CountsElsewhere* elsewhere);
+
 class CountsAhead {
  public:
   // The picture of columns 1..columns and rows 1..rows, with the steps and
@@ -77,6 +103,7 @@ class CountsAhead {
   static void* start_worker(void* self);
   void count_row(int row);
   void wait_for_row(int row);
+  void start_elsewhere();
 
   const int columns_, rows_;
   const real b_step_, BCORNER_;
@@ -99,6 +126,10 @@ class CountsAhead {
   std::unique_ptr<Placement> placement_;
   unsigned workers_wanted_ = 0;
   bool started_ = false;
+  // Counting beside the program: started with the workers, stopped with the picture.
+  CountsElsewhere* elsewhere_ = nullptr;
+  std::vector<real> b_;            // the plane b of every row, for it
+  int collected_at_ = 0;           // the row of the last collect (none before the first rows)
   int known_ready_ = -1;  // the caller's last row seen counted
   const uint8_t* ready_row_ = nullptr;  // its counts
 };

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "mandelbrot/counts_ahead.h"
 #include "mandelbrot/escape_row.h"
+#include "web/counting.h"
 
 int mandelbrot_explorer_main(int argc, char** argv);
 int mandelbrot_direct_main(int argc, char** argv);
@@ -46,7 +48,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* name, int count, char** 
     std::vector<char*> argv{program.data()};
     argv.insert(argv.end(), options, options + count);
     argv.push_back(nullptr);
-    return entry.main(int(argv.size() - 1), argv.data());
+    // The explorers' pictures are counted beside the program by the page's
+    // workers where it has them.
+    mandelbrot::set_counts_elsewhere(&web::page_counting());
+    const int status = entry.main(int(argv.size() - 1), argv.data());
+    mandelbrot::set_counts_elsewhere(nullptr);
+    return status;
   }
   return kUnknownProgram;
 }

@@ -35,6 +35,8 @@ const state = {
   capturedAt: 0,      // ... and at its capture moment
   inputEvents: 0,     // input events the page has handled
   longestSliceMs: 0,  // the longest the program kept the thread between yields
+  countingWorkers: 0, // the workers counting pictures beside the program
+  rowsCountedBeside: 0,  // rows of this run's pictures that they counted
   messages: "",       // what the program wrote to its standard error
 };
 window.z100 = state;
@@ -89,8 +91,94 @@ function noteSlice() {
   state.longestSliceMs = Math.max(state.longestSliceMs, now - sliceStart);
 }
 
-// What the module calls (web/front_end.cpp).
+// ---- Counting beside the program ---------------------------------------------
+// Workers, each with its own instance of counts.wasm (the programs' own
+// escape_count_row), count an explorer's picture from its last row upward
+// while the program draws it from the first (web/counting.cpp). A static
+// page shares no memory with its workers, so their rows are written into the
+// program's memory here, when the program gives up its thread; the program
+// counts every row itself that has not arrived when it needs it.
+const counting = { workers: [], job: 0, picture: null };
+
+async function startCounting() {
+  const wanted = Math.min(4, (navigator.hardwareConcurrency || 1) - 1);
+  if (wanted <= 0 || typeof Worker !== "function") return;
+  let code;
+  try {
+    const response = await fetch("counts.wasm");
+    code = await WebAssembly.compile(await response.arrayBuffer());
+  } catch {
+    return;  // the program counts alone
+  }
+  const starting = [];
+  for (let w = 0; w < wanted; w++) {
+    starting.push(new Promise((resolve) => {
+      const worker = new Worker("counts-worker.js");
+      const failed = () => {
+        worker.terminate();
+        resolve();
+      };
+      worker.onerror = failed;
+      worker.onmessage = ({ data }) => {
+        if (!data.ready) return failed();
+        worker.onmessage = rowsArrived;
+        counting.workers.push(worker);
+        resolve();
+      };
+      worker.postMessage({ type: "module", module: code });
+    }));
+  }
+  await Promise.all(starting);
+  state.countingWorkers = counting.workers.length;
+}
+
+// A worker's rows, into the program's memory: each row's counts, then its flag.
+function rowsArrived({ data }) {
+  const p = counting.picture;
+  if (!p || data.job !== counting.job || !data.rows) return;
+  const heap = module.HEAPU8, flags = module.HEAPU32;
+  data.rows.forEach((row, k) => {
+    if (row < 0 || row >= p.rows || flags[p.ready / 4 + row] !== 0) return;  // the program counted it meanwhile
+    heap.set(data.counts.subarray(k * p.columns, (k + 1) * p.columns), p.counts + row * p.columns);
+    flags[p.ready / 4 + row] = 1;
+    state.rowsCountedBeside++;
+  });
+}
+
+function postToWorkers(message) {
+  for (const worker of counting.workers) worker.postMessage(message);
+}
+
+// What the module calls (web/front_end.cpp, web/counting.cpp).
 const bridge = {
+  // A picture to count: `rows` rows of `columns` points, a and b the plane
+  // coordinates of its columns and rows (doubles); a row's counts go to
+  // `counts` + row x columns, then its 32-bit flag at `ready` + 4 x row is
+  // set. 0: no workers, the program counts alone.
+  countsStart(a, columns, b, rows, counts, ready) {
+    if (counting.workers.length === 0) return 0;
+    counting.job++;
+    counting.picture = { columns, rows, counts, ready };
+    const heap = module.HEAPF64;
+    const aValues = heap.slice(a / 8, a / 8 + columns), bValues = heap.slice(b / 8, b / 8 + rows);
+    const step = counting.workers.length;
+    counting.workers.forEach((worker, w) => {
+      worker.postMessage({ type: "picture", job: counting.job, a: aValues, b: bValues, columns, first: rows - 1 - w, step });
+    });
+    return 1;
+  },
+  // The program has come to row `own` (the rows above are its own): a turn
+  // for the rows counted meanwhile to arrive.
+  countsCollect(own) {
+    postToWorkers({ type: "own", job: counting.job, row: own });
+    return bridge.yieldToBrowser();
+  },
+  // The picture is over: what still comes of it is dropped.
+  countsStop() {
+    postToWorkers({ type: "stop", job: counting.job });
+    counting.picture = null;
+    counting.job++;
+  },
   // Copies up to `room` typed keys to the module's memory at `address`.
   takeKeys(address, room) {
     const n = Math.min(room, keys.length);
@@ -288,7 +376,7 @@ async function runNow(program, options) {
   interruptRequested = false;
   Object.assign(state, {
     phase: "running", program, status: null, captured: false, capturedAt: 0,
-    longestSliceMs: 0, messages: "", startedAt: performance.now(), endedEarly: false,
+    longestSliceMs: 0, rowsCountedBeside: 0, messages: "", startedAt: performance.now(), endedEarly: false,
   });
   sliceStart = state.startedAt;
   showRunning(program, options);
@@ -535,6 +623,7 @@ for (const [name, summary] of Object.entries(PROGRAMS)) {
 // ---- Start-up ------------------------------------------------------------------
 
 (async () => {
+  const workers = startCounting();
   module = await createZ100({
     page: bridge,
     print: (text) => console.log(text),
@@ -544,6 +633,7 @@ for (const [name, summary] of Object.entries(PROGRAMS)) {
     },
   });
   scanCodes = JSON.parse(module.ccall("web_scan_codes", "string", [], []));
+  await workers;
   await warmUp();
   // The page as loaded is drawn (its layout, the canvas, the focus of the run
   // the URL names), and what the browser does once a page has loaded is done,

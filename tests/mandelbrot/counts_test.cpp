@@ -131,6 +131,113 @@ TEST(CountsAhead, EveryCountOfEveryPictureWithAndWithoutWorkers) {
   }
 }
 
+// Counting beside the program as the page's workers do it, played out on
+// the test's thread: at each collect `per_collect` more rows arrive, from
+// the last upward, none the main flow has come to; their counts are the
+// escape rule's own, so a row the main flow took from here and one it
+// counted itself cannot be told apart but by the log.
+struct FakeElsewhere final : mandelbrot::CountsElsewhere {
+  int per_collect = 0;
+  bool accept = true;
+  int mark = 0;  // written in place of every count, when not 0
+  int rows = 0, columns = 0, next = -1, counted = 0, collects = 0, stops = 0;
+  std::vector<real> a, b;
+  uint8_t* counts = nullptr;
+  std::atomic<uint32_t>* ready = nullptr;
+  bool start(const real* pa, int c, const real* pb, int r, uint8_t* out, std::atomic<uint32_t>* flags) override {
+    if (!accept) return false;
+    a.assign(pa, pa + c);
+    b.assign(pb, pb + r);
+    columns = c, rows = r, next = r - 1, counts = out, ready = flags;
+    return true;
+  }
+  void collect(int own) override {
+    ++collects;
+    for (int k = 0; k < per_collect && next > own; ++k, --next, ++counted) {
+      for (int i = 0; i < columns; ++i) counts[std::size_t(next) * std::size_t(columns) + std::size_t(i)] = uint8_t(mark ? mark : escape_count(a[std::size_t(i)], b[std::size_t(next)]));
+      ready[next].store(1);
+    }
+  }
+  void stop() override { ++stops; counts = nullptr; }
+};
+
+TEST(CountsAhead, RowsCountedElsewhereAreTakenAndTheRestCountedByTheMainFlow) {
+  struct Case {
+    int per_collect;
+    bool accept;
+  };
+  // None arriving, a few a collect (they meet part way), all at the first
+  // collect, and counting that declines the picture.
+  const Case cases[] = {{0, true}, {3, true}, {1000, true}, {5, false}};
+  for (const Case& c : cases) {
+    for (const Picture& pic : {kPictures[1], kPictures[5]}) {
+      FakeElsewhere elsewhere;
+      elsewhere.per_collect = c.per_collect;
+      elsewhere.accept = c.accept;
+      mandelbrot::set_counts_elsewhere(&elsewhere);
+      std::vector<int16_t> got;
+      {
+        CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 0);
+        for (int16_t j = 1; j <= pic.rows; ++j)
+          for (int16_t i = 1; i <= pic.columns; ++i) got.push_back(counts.at(i, j));
+        // The plane b of each row is the main flow's own.
+        if (c.accept) {
+          EXPECT_EQ(elsewhere.b[10], plane_coordinate(11, pic.parameters().b_step, pic.BCORNER));
+        }
+      }
+      mandelbrot::set_counts_elsewhere(nullptr);
+      const std::string what = pic.name + ", " + std::to_string(c.per_collect) + " a collect";
+      EXPECT_EQ(differences(pic, scalar_counts(pic), got), "") << what;
+      EXPECT_EQ(elsewhere.stops, c.accept ? 1 : 0) << what;
+      if (!c.accept) {
+        EXPECT_EQ(elsewhere.collects, 0) << what;
+      } else if (c.per_collect == 1000) {
+        EXPECT_GT(elsewhere.counted, pic.rows - 16) << what;  // all below the first collect's row, a few rows in
+      } else if (c.per_collect > 0) {
+        EXPECT_GT(elsewhere.counted, 0) << what;
+      }
+    }
+  }
+}
+
+TEST(CountsAhead, ARowThatHasArrivedIsTakenAsItIsNotCountedAgain) {
+  FakeElsewhere elsewhere;
+  elsewhere.per_collect = 1000;
+  elsewhere.mark = 0xEE;
+  mandelbrot::set_counts_elsewhere(&elsewhere);
+  const Picture& pic = kPictures[1];
+  const Parameters p = pic.parameters();
+  // The first rows are the main flow's, up to its first collect; every row
+  // after that has arrived and reads as it came.
+  int first_marked = 0;
+  {
+    CountsAhead counts(p, pic.columns, pic.rows, 0);
+    for (int16_t j = 1; j <= pic.rows; ++j) {
+      const int16_t got = counts.at(9, j);
+      if (got == 0xEE && first_marked == 0) first_marked = j;
+      const int16_t want = first_marked == 0 ? escape_count(plane_coordinate(9, p.a_step, p.ACORNER), plane_coordinate(j, p.b_step, p.BCORNER)) : 0xEE;
+      EXPECT_EQ(got, want) << "row " << j;
+    }
+  }
+  mandelbrot::set_counts_elsewhere(nullptr);
+  EXPECT_GT(first_marked, 1);
+  EXPECT_LT(first_marked, 17);
+}
+
+TEST(CountsAhead, CountingElsewhereIsForPicturesWithoutWorkers) {
+  FakeElsewhere elsewhere;
+  elsewhere.per_collect = 1000;
+  mandelbrot::set_counts_elsewhere(&elsewhere);
+  {
+    const Picture& pic = kPictures[1];
+    CountsAhead counts(pic.parameters(), pic.columns, pic.rows, 2);
+    for (int16_t j = 1; j <= pic.rows; ++j) EXPECT_EQ(counts.at(7, j), escape_count(plane_coordinate(7, pic.parameters().a_step, pic.ACORNER), plane_coordinate(j, pic.parameters().b_step, pic.BCORNER)));
+    EXPECT_GE(counts.workers(), 1u);
+  }
+  mandelbrot::set_counts_elsewhere(nullptr);
+  EXPECT_EQ(elsewhere.collects + elsewhere.stops + elsewhere.counted, 0);
+}
+
 TEST(CountsAhead, APictureLeftHalfWayStopsItsWorkers) {
   // As after a stop key: a few points asked for, then the picture is dropped
   // with rows still being counted. The workers end with it (a sanitizer

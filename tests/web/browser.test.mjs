@@ -86,8 +86,14 @@ function runNative(program, { keys = "", clock, pace } = {}) {
   return { status: run.status, bytes, image: PNG.sync.read(bytes), ms };
 }
 
-async function openPage(query = "") {
+// `processors`: what the page is told the machine has (its counting workers
+// are one fewer).
+async function openPage(query = "", { processors } = {}) {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
+  if (processors !== undefined) {
+    await context.addInitScript((n) => Object.defineProperty(Navigator.prototype, "hardwareConcurrency", { get: () => n }),
+                                processors);
+  }
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e));
@@ -170,6 +176,12 @@ const pictures = [
     clock: "01:02:03.04", native: { keys: "x-2\\r-1.25\\r2.9\\rx", clock: "01:02:03.04" } },
   { name: "triangle, URL keys and clock", program: "sierpinski-triangle", urlKeys: "\\p{5000}q", clock: "23:59:59.99",
     native: { keys: "\\p{5000}q", clock: "23:59:59.99" } },
+  // With one processor the page has no counting workers: the program counts
+  // every row itself.
+  { name: "explorer, URL keys, one processor", program: "mandelbrot-explorer", urlKeys: "x-1.5\\r-0.5\\r1\\rx",
+    processors: 1, native: { keys: "x-1.5\\r-0.5\\r1\\rx" } },
+  { name: "direct, answers typed, one processor", program: "mandelbrot-direct", typed: "x\r\r2.5\rx",
+    processors: 1, native: { keys: "x\\r\\r2.5\\rx" } },
   // The example draws its cards one after another, each waiting for a key: the
   // first card (Z-100, 640 x 240) is the one on the screen at its first wait.
   { name: "library example card, the first of them", program: "gfx-example", urlKeys: "", native: { keys: "" } },
@@ -181,11 +193,12 @@ for (const c of pictures) {
     const params = new URLSearchParams({ program: c.program });
     if (c.urlKeys !== undefined) params.set("keys", c.urlKeys);
     if (c.clock) params.set("clock", c.clock);
-    const page = await openPage(`?${params}`);
+    const page = await openPage(`?${params}`, { processors: c.processors });
     await waitFor(page, () => window.z100.phase === "running" || window.z100.phase === "waiting");
     if (c.typed) await typeKeys(page, c.typed);
-    await waitFor(page, pictureShown);
+    const shown = await waitFor(page, pictureShown);
     assertSamePixels(await canvasImage(page), expected.image, c.name);
+    if (c.processors === 1) assert.deepEqual([shown.countingWorkers, shown.rowsCountedBeside], [0, 0], c.name);
     assert.match(await page.textContent("#running"), new RegExp(`Running ${c.program}`));
     assert.deepEqual(page.errors, []);
     await page.context().close();
@@ -465,12 +478,18 @@ test("the default explorer picture: its time against the native run, the longest
                                          (window.z100.phase === "waiting" || window.z100.phase === "ended"), before));
   }
   const times = runs.map((s) => s.capturedAt - s.startedAt);
+  const beside = runs.map((s) => s.rowsCountedBeside);
   const nativeMs = Math.min(...native), first = times[0], best = Math.min(...times);
   const ratio = (ms) => `${(ms / nativeMs).toFixed(2)}x`;
   console.log(`# default explorer picture: page ${first.toFixed(1)} ms (${ratio(first)}) the first time, ` +
               `${best.toFixed(1)} ms (${ratio(best)}) the best of ${times.length}; native headless ` +
               `${nativeMs.toFixed(1)} ms (the best of ${native.length}); longest slice without a yield ` +
-              `${Math.max(...runs.map((s) => s.longestSliceMs)).toFixed(1)} ms`);
+              `${Math.max(...runs.map((s) => s.longestSliceMs)).toFixed(1)} ms; rows counted by ` +
+              `${runs[0].countingWorkers} workers beside the program ${beside.join(", ")} of 239`);
+  // Where the machine has more than one processor the workers count part of
+  // the pictures (the canvas below is still the native one).
+  const processors = await page.evaluate(() => navigator.hardwareConcurrency);
+  if (processors > 1) assert.ok(runs[0].countingWorkers > 0 && beside.some((n) => n > 0), `${processors} processors`);
   // The program hands the thread back about once an animation frame of its own work.
   for (const s of runs) assert.ok(s.longestSliceMs < 100, `the page was held for ${s.longestSliceMs} ms`);
   assertSamePixels(await canvasImage(page), runNative("mandelbrot-explorer", { keys }).image, "the last run");
