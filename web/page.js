@@ -100,6 +100,9 @@ function noteSlice() {
 // counts every row itself that has not arrived when it needs it.
 const counting = { workers: [], job: 0, picture: null };
 
+// The workers start while the program's own module loads; the page waits for
+// them (at most a second) before the unseen run at load, which warms their
+// code too. One that comes later counts the pictures started after it.
 async function startCounting() {
   const wanted = Math.min(4, (navigator.hardwareConcurrency || 1) - 1);
   if (wanted <= 0 || typeof Worker !== "function") return;
@@ -123,13 +126,13 @@ async function startCounting() {
         if (!data.ready) return failed();
         worker.onmessage = rowsArrived;
         counting.workers.push(worker);
+        state.countingWorkers = counting.workers.length;
         resolve();
       };
       worker.postMessage({ type: "module", module: code });
     }));
   }
-  await Promise.all(starting);
-  state.countingWorkers = counting.workers.length;
+  await Promise.race([Promise.all(starting), new Promise((resolve) => setTimeout(resolve, 1000))]);
 }
 
 // A worker's rows, into the program's memory: each row's counts, then its flag.
