@@ -117,8 +117,10 @@ async function startCounting() {
   for (let w = 0; w < wanted; w++) {
     starting.push(new Promise((resolve) => {
       const worker = new Worker("counts-worker.js");
-      const failed = () => {
+      const failed = () => {  // the program counts its rows
         worker.terminate();
+        counting.workers = counting.workers.filter((other) => other !== worker);
+        state.countingWorkers = counting.workers.length;
         resolve();
       };
       worker.onerror = failed;
