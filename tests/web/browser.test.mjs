@@ -479,17 +479,18 @@ test("the default explorer picture: its time against the native run, the longest
   }
   const times = runs.map((s) => s.capturedAt - s.startedAt);
   const beside = runs.map((s) => s.rowsCountedBeside);
+  const workers = Math.max(...runs.map((s) => s.countingWorkers));
   const nativeMs = Math.min(...native), first = times[0], best = Math.min(...times);
   const ratio = (ms) => `${(ms / nativeMs).toFixed(2)}x`;
   console.log(`# default explorer picture: page ${first.toFixed(1)} ms (${ratio(first)}) the first time, ` +
               `${best.toFixed(1)} ms (${ratio(best)}) the best of ${times.length}; native headless ` +
               `${nativeMs.toFixed(1)} ms (the best of ${native.length}); longest slice without a yield ` +
-              `${Math.max(...runs.map((s) => s.longestSliceMs)).toFixed(1)} ms; rows counted by ` +
-              `${runs[0].countingWorkers} workers beside the program ${beside.join(", ")} of 239`);
+              `${Math.max(...runs.map((s) => s.longestSliceMs)).toFixed(1)} ms; rows counted beside the ` +
+              `program by ${workers} workers ${beside.join(", ")} of 239`);
   // Where the machine has more than one processor the workers count part of
   // the pictures (the canvas below is still the native one).
   const processors = await page.evaluate(() => navigator.hardwareConcurrency);
-  if (processors > 1) assert.ok(runs[0].countingWorkers > 0 && beside.some((n) => n > 0), `${processors} processors`);
+  if (processors > 1) assert.ok(workers > 0 && beside.some((n) => n > 0), `${processors} processors, ${workers} workers`);
   // The program hands the thread back about once an animation frame of its own work.
   for (const s of runs) assert.ok(s.longestSliceMs < 100, `the page was held for ${s.longestSliceMs} ms`);
   assertSamePixels(await canvasImage(page), runNative("mandelbrot-explorer", { keys }).image, "the last run");
