@@ -356,17 +356,10 @@ CountsAhead::~CountsAhead() {
   give_back(block_);
 }
 
+real CountsAhead::row_b(int row) const { return plane_coordinate(int16_t(row + 1), b_step_, BCORNER_); }
+
 void CountsAhead::count_row(int row) {
-  const real b = plane_coordinate(int16_t(row + 1), b_step_, BCORNER_);
-  uint8_t* const out = counts_ + std::size_t(row) * std::size_t(columns_);
-  // Counted a part of the row at a time as 16-bit counts, then kept as bytes.
-  constexpr int kPart = 256;
-  int16_t part[kPart];
-  for (int from = 0; from < columns_; from += kPart) {
-    const int n = std::min(kPart, columns_ - from);
-    escape_count_row(a_.data() + from, n, b, part);
-    for (int k = 0; k < n; ++k) out[from + k] = uint8_t(part[k]);
-  }
+  escape_count_row_bytes(a_.data(), columns_, row_b(row), counts_ + std::size_t(row) * std::size_t(columns_));
   ready_[row].store(1, std::memory_order_release);
   // Only the main flow ever sleeps on a row, and only on a worker's; with no
   // workers nobody is woken (where there are no threads, as in the page, a
@@ -385,7 +378,7 @@ void CountsAhead::work() {
 void CountsAhead::start_elsewhere() {
   if (!g_elsewhere || rows_ == 0 || columns_ == 0) return;
   b_.resize(std::size_t(rows_));
-  for (int r = 0; r < rows_; ++r) b_[std::size_t(r)] = plane_coordinate(int16_t(r + 1), b_step_, BCORNER_);
+  for (int r = 0; r < rows_; ++r) b_[std::size_t(r)] = row_b(r);
   if (g_elsewhere->start(a_.data(), columns_, b_.data(), rows_, counts_, ready_)) elsewhere_ = g_elsewhere;
 }
 

@@ -101,6 +101,7 @@ class CountsAhead {
   void work();
   static void* start_first_worker(void* self);
   static void* start_worker(void* self);
+  real row_b(int row) const;  // the plane b of row + 1
   void count_row(int row);
   void wait_for_row(int row);
   void start_elsewhere();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "mandelbrot/escape_row.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // The vector path: AVX2's four lanes on x86 (chosen at run time), the two of
@@ -215,6 +216,17 @@ void escape_count_row(const real* a, int n, real b, int16_t* out) {
     escape_count_row_vector(a, n, b, out);
   else
     escape_count_row_scalar(a, n, b, out);
+}
+
+void escape_count_row_bytes(const real* a, int n, real b, uint8_t* out) {
+  // Counted a part of the row at a time as 16-bit counts, then kept as bytes.
+  constexpr int kPart = 256;
+  int16_t part[kPart];
+  for (int from = 0; from < n; from += kPart) {
+    const int m = std::min(kPart, n - from);
+    escape_count_row(a + from, m, b, part);
+    for (int k = 0; k < m; ++k) out[from + k] = uint8_t(part[k]);
+  }
 }
 
 }  // namespace mandelbrot

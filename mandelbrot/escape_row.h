@@ -15,6 +15,9 @@ bool have_vector_counts();
 // it (WebAssembly's vectors in a module built with them), else one point at a time.
 void escape_count_row(const real* a, int n, real b, int16_t* out);
 
+// The same counts kept as bytes (they are 1 to 101), out[k] for k < n.
+void escape_count_row_bytes(const real* a, int n, real b, uint8_t* out);
+
 // The two paths on their own, for the tests and the benchmark. The vector one
 // needs have_vector_counts().
 void escape_count_row_scalar(const real* a, int n, real b, int16_t* out);

@@ -10,14 +10,5 @@
 // count of (a[k], b[r]), a byte a count (they are 1 to 101).
 extern "C" __attribute__((export_name("count_rows"))) void count_rows(const double* a, int columns, const double* b,
                                                                       int rows, uint8_t* out) {
-  constexpr int kPart = 256;
-  int16_t part[kPart];
-  for (int r = 0; r < rows; ++r) {
-    for (int from = 0; from < columns; from += kPart) {
-      const int n = columns - from < kPart ? columns - from : kPart;
-      mandelbrot::escape_count_row(a + from, n, b[r], part);
-      uint8_t* const row = out + r * columns + from;
-      for (int k = 0; k < n; ++k) row[k] = uint8_t(part[k]);
-    }
-  }
+  for (int r = 0; r < rows; ++r) mandelbrot::escape_count_row_bytes(a, columns, b[r], out + r * columns);
 }
