@@ -4,7 +4,7 @@
 #include "mandelbrot/description.h"
 
 namespace {
-constexpr host::PictureDescription kPicture = mandelbrot::describe_picture<direct::kScreen>();
+constexpr mandelbrot::PictureDescription kPicture = mandelbrot::describe_picture<direct::kScreen>();
 }
 
 int main(int argc, char** argv) {

@@ -11,7 +11,6 @@ namespace direct {
 
 int main_flow() {
   using namespace mandelbrot;
-  reset_plot_point();  // a run starts as the program's first: its writer not yet set up
   clear_screen();
   enable_line_25();
   show_banner();
@@ -23,7 +22,7 @@ int main_flow() {
   p.b_step = p.SIDE / kRowDivisor;
   // Every count of the picture, computed ahead; those not reached when the
   // stop key ends the program are discarded.
-  CountsAhead counts(p, kLastColumn, kLastRow);
+  CountsAhead& counts = count_picture(p, kLastColumn, kLastRow);
   clear_screen();
 
   for (int16_t j = 1; j <= kLastRow; ++j) {

@@ -27,7 +27,4 @@ void enable_line_25();
 // ESC Y 8 blank, then a line break: the cursor to line 25, column 1.
 void write_end_text();
 
-// Back to the state before the first plot_point (a fresh run).
-void reset_plot_point();
-
 }  // namespace direct

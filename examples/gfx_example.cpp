@@ -268,6 +268,8 @@ int main_flow() {
 
 int main(int argc, char** argv) {
   // The mode, when given, is the first argument; the rest are the machine's.
+  // Each start chooses anew (a page starts the program many times).
+  chosen.clear();
   if (argc > 1 && argv[1][0] != '-') {
     for (const Mode& mode : kModes)
       if (std::strcmp(argv[1], mode.name) == 0) chosen.push_back(&mode);

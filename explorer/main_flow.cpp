@@ -28,7 +28,7 @@ int main_flow() {
   p.b_step = p.SIDE / kRowDivisor;
   // Every count of the picture, computed ahead while graphics start; those
   // not reached when the stop key ends the picture are discarded.
-  CountsAhead counts(p, kLastColumn, kLastRow);
+  CountsAhead& counts = count_picture(p, kLastColumn, kLastRow);
 
   wc_start(kDisplay, kDisplayVariant);  // clears the screen to background 0
   wc_set_window(0.0, 640.0, 0.0, 240.0);

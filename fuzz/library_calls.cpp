@@ -9,7 +9,7 @@
 
 #include "fuzz/check.h"
 #include "gfxlib/gd.h"
-#include "gfxlib/testing.h"
+#include "platform/run_state.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 
@@ -132,7 +132,7 @@ bool indices_in_palette(const platform::Frame& frame) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  gfx::reset_for_test();
+  platform::make_run_state_fresh();
   // No logs of port writes and BIOS calls, as in a program's run: a clear of
   // the BIOS device alone would log a call a pixel.
   platform::MachineConfig config;

@@ -21,12 +21,12 @@ namespace {
 class Bytes : public platform::KeySource {
  public:
   Bytes(const uint8_t* data, std::size_t size, bool typed) : data_(data), size_(size), typed_(typed) {}
-  bool poll(std::vector<platform::Key>& out) override { return wait(out); }
-  bool wait(std::vector<platform::Key>& out) override {
+  platform::HostAnswer poll(std::vector<platform::Key>& out) override { return wait(out); }
+  platform::HostAnswer wait(std::vector<platform::Key>& out) override {
     // A few keys at a time, as they would arrive.
-    if (at_ == size_) return false;
+    if (at_ == size_) return platform::input_goes_on(false);
     for (int i = 0; i < 7 && at_ < size_; ++i) out.push_back({data_[at_++], typed_});
-    return true;
+    return platform::input_goes_on(true);
   }
 
  private:

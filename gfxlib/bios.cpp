@@ -47,9 +47,9 @@ inline void write_dot(uint8_t colour) {
   platform::bios_video(regs);
 }
 
-void put_set() { write_dot(uint8_t(gd_state.colour)); }
-void put_background() { write_dot(uint8_t(gd_state.background)); }
-void put_xor() { write_dot(kInvert); }
+Z100_NEVER_YIELDS void put_set() { write_dot(uint8_t(gd_state.colour)); }
+Z100_NEVER_YIELDS void put_background() { write_dot(uint8_t(gd_state.background)); }
+Z100_NEVER_YIELDS void put_xor() { write_dot(kInvert); }
 
 // --- Colours, screen, pages --------------------------------------------------
 
@@ -126,11 +126,9 @@ uint16_t close(const uint16_t* record) {
   return GD_OK;
 }
 
-void reset() {}
-
 }  // namespace
 
 extern const Device device;
-constexpr Device device = {.init = init, .close = close, .reset = reset};
+constexpr Device device = {.init = init, .close = close};
 
 }  // namespace gfx::bios

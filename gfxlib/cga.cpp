@@ -186,11 +186,9 @@ void init(uint16_t submode, const uint16_t* params) {
 
 uint16_t close(const uint16_t* record) { return text_restore(record); }
 
-void reset() {}
-
 }  // namespace
 
 extern const Device device;
-constexpr Device device = {.init = init, .close = close, .reset = reset};
+constexpr Device device = {.init = init, .close = close};
 
 }  // namespace gfx::cga

@@ -142,11 +142,9 @@ uint16_t close(const uint16_t* record) {
   return result;
 }
 
-void reset() {}
-
 }  // namespace
 
 extern const Device device;
-constexpr Device device = {.init = init, .close = close, .reset = reset};
+constexpr Device device = {.init = init, .close = close};
 
 }  // namespace gfx::cga400

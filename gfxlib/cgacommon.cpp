@@ -41,10 +41,10 @@ inline void put_pattern(uint16_t pattern) {
 
 }  // namespace
 
-void put_set() { put_pattern(gd_state.colour); }
-void put_background() { put_pattern(gd_state.background); }
+Z100_NEVER_YIELDS void put_set() { put_pattern(gd_state.colour); }
+Z100_NEVER_YIELDS void put_background() { put_pattern(gd_state.background); }
 
-void put_xor() {
+Z100_NEVER_YIELDS void put_xor() {
   const uint16_t segment = gd_state.segment, offset = gd_state.offset;
   platform::mem_write(segment, offset, uint8_t(platform::mem_read(segment, offset) ^ gd_state.mask));
 }

@@ -46,9 +46,9 @@ void step_left2();
 // Writers of write modes 0..5, on the mask bits of the byte at the current
 // offset: put_set takes the drawing colour's bits, the background writer the
 // background's, put_xor inverts (in four colours c becomes 3 - c).
-void put_set();
-void put_background();
-void put_xor();
+Z100_NEVER_YIELDS void put_set();
+Z100_NEVER_YIELDS void put_background();
+Z100_NEVER_YIELDS void put_xor();
 inline constexpr Op put_set_styled = modes::styled<put_set, put_background>;
 inline constexpr Op put_set_patterned = modes::patterned<put_set, put_background>;
 inline constexpr Op put_xor_styled = modes::styled<put_xor, put_background>;

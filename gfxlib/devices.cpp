@@ -43,9 +43,4 @@ const Device* device_for(int16_t code) {
   return index < kDeviceCount ? kDevices[index] : nullptr;
 }
 
-void reset_devices() {
-  for (const Device* d : kDevices)
-    if (d) d->reset();
-}
-
 }  // namespace gfx

@@ -100,13 +100,9 @@ struct Device {
   void (*init)(uint16_t submode, const uint16_t* params);
   // Restores a text display from a restore record; returns the status.
   uint16_t (*close)(const uint16_t* record);
-  // Puts the driver's own persistent tables back to their program-start values.
-  void (*reset)();
 };
 
 // The device behind a code -1..3, or null when the code is outside that range.
 const Device* device_for(int16_t code);
-// Every driver's `reset`.
-void reset_devices();
 
 }  // namespace gfx

@@ -107,18 +107,18 @@ inline void read_and_rewrite() {
   platform::mem_write(kSegment, offset, uint8_t(platform::mem_read(kSegment, offset) | 0xFF));
 }
 
-void put_set() {
+Z100_NEVER_YIELDS void put_set() {
   graphics(kSetReset, uint8_t(gd_state.colour));
   read_and_rewrite();
 }
 
-void put_background() {
+Z100_NEVER_YIELDS void put_background() {
   graphics(kSetReset, uint8_t(gd_state.background));
   read_and_rewrite();
 }
 
 // Leaves the adapter in exclusive-or without set/reset.
-void put_xor() {
+Z100_NEVER_YIELDS void put_xor() {
   graphics(kFunction, kXor);
   graphics(kEnableSetReset, kNoPlanes);
   read_and_rewrite();
@@ -131,7 +131,7 @@ void replace_with_set_reset() {
 
 // The background write of the exclusive-or modes: an earlier inverted pixel
 // may have left the adapter in exclusive-or.
-void put_background_after_xor() {
+Z100_NEVER_YIELDS void put_background_after_xor() {
   replace_with_set_reset();
   put_background();
 }
@@ -244,11 +244,9 @@ uint16_t close(const uint16_t* record) {
   return GD_OK;
 }
 
-void reset() {}
-
 }  // namespace
 
 extern const Device device;
-constexpr Device device = {.init = init, .close = close, .reset = reset};
+constexpr Device device = {.init = init, .close = close};
 
 }  // namespace gfx::ega

@@ -7,11 +7,10 @@
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
 #include "gfxlib/state.h"
-#include "gfxlib/testing.h"
 
 namespace gfx {
 
-State gd_state;
+platform::RunState<State> gd_state;
 
 namespace {
 
@@ -31,7 +30,7 @@ constexpr std::array<DefaultRow, 6> kDefaultRows = {{
     {0, -1, {3, 0, 0, 0, 0}},  // device 2, variant 0
     {0, -1, {3, 0, 0, 0, 0}},  // device 3, variant 0
 }};
-std::array<DefaultRow, 6> default_rows = kDefaultRows;  // as the last calls left them
+platform::RunState<std::array<DefaultRow, 6>> default_rows{kDefaultRows};  // as the run's calls left them
 
 // The row of a (device, variant) pair already checked: devices 0 and 1 have
 // variants 0 and 1, devices 2 and 3 only variant 0.
@@ -99,12 +98,6 @@ void close_device(int16_t device, const uint16_t* record) {
 }
 
 }  // namespace
-
-void reset_for_test() {
-  gd_state = State{};
-  default_rows = kDefaultRows;
-  reset_devices();
-}
 
 }  // namespace gfx
 
@@ -203,14 +196,14 @@ void gd_close(int16_t device, const uint16_t* restore) {
   gfx::close_device(device, restore);
 }
 
-void gd_plot(int16_t x, int16_t y) {
+Z100_NEVER_YIELDS void gd_plot(int16_t x, int16_t y) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
   const gfx::Point p = gfx::clamp_point(x, y, GD_X_CLAMPED, GD_Y_CLAMPED);
   gd_state.plot_point(p.x, p.y);
 }
 
-void gd_set_color(int16_t colour) {
+Z100_NEVER_YIELDS void gd_set_color(int16_t colour) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
   gd_state.driver.set_color(uint16_t(colour));

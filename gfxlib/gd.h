@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/never_yields.h"
+
 // Status codes.
 enum : uint16_t {
   GD_OK = 0x00,
@@ -105,8 +107,8 @@ void gd_close(int16_t device, const uint16_t* restore);
 // point to words of the caller's.
 
 // Points and colours.
-void gd_plot(int16_t x, int16_t y);
-void gd_set_color(int16_t colour);
+Z100_NEVER_YIELDS void gd_plot(int16_t x, int16_t y);
+Z100_NEVER_YIELDS void gd_set_color(int16_t colour);
 void gd_set_background(int16_t colour);
 
 // Keyboard: need no initialisation and leave the status word unchanged.

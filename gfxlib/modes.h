@@ -27,7 +27,7 @@ inline bool opaque() { return (gd_state.opaque & 1) != 0; }
 // A styled writer: the next style bit 1 runs `Put`; 0 runs `Background` when
 // the opaque flag is set, else leaves the pixel alone.
 template <Op Put, Op Background>
-void styled() {
+Z100_NEVER_YIELDS void styled() {
   if (next_style_bit())
     Put();
   else if (opaque())
@@ -36,7 +36,7 @@ void styled() {
 
 // A patterned writer: the pixel's pattern bit chooses as the style bit does.
 template <Op Put, Op Background>
-void patterned() {
+Z100_NEVER_YIELDS void patterned() {
   if (pattern_bit())
     Put();
   else if (opaque())

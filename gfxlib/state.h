@@ -9,6 +9,7 @@
 
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
+#include "platform/run_state.h"
 
 namespace gfx {
 
@@ -26,7 +27,7 @@ using PlotOp = void (*)(uint16_t x, uint16_t y);
 using PixelPath = std::array<PlotOp, kWriteModes>;
 
 template <const gd_driver& Table, std::size_t Mode>
-void plot_with(uint16_t x, uint16_t y);
+Z100_NEVER_YIELDS void plot_with(uint16_t x, uint16_t y);
 
 template <const gd_driver& Table, std::size_t... Modes>
 constexpr PixelPath pixel_path_of(std::index_sequence<Modes...>) {
@@ -79,7 +80,7 @@ struct State {
 };
 
 // The library's state: one for the whole program.
-extern State gd_state;
+extern platform::RunState<State> gd_state;
 
 // An initialise entry's location for the status words, null for none.
 inline void register_status(uint16_t* location) {
@@ -87,7 +88,7 @@ inline void register_status(uint16_t* location) {
 }
 
 template <const gd_driver& Table, std::size_t Mode>
-void plot_with(uint16_t x, uint16_t y) {
+Z100_NEVER_YIELDS void plot_with(uint16_t x, uint16_t y) {
   // Constants of the table, so direct calls.
   constexpr Op locate = Table.locate;
   constexpr Op write = Table.*kWriterSlots[Mode];

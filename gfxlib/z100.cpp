@@ -46,7 +46,7 @@ constexpr std::array<uint8_t, 10> kCrtcSubmode0 = {0x71, 0x50, 0x59, 0x39, 0x0F,
 constexpr std::array<uint8_t, 10> kCrtcSubmode1 = {0x6F, 0x50, 0x58, 0x39, 0x1F,
                                                   0x06, 0x1E, 0x1E, 0x03, 0x0E};
 constexpr std::size_t kInterlaceRegister = 8;
-std::array<uint8_t, 10> crtc_submode0 = kCrtcSubmode0;
+platform::RunState<std::array<uint8_t, 10>> crtc_submode0{kCrtcSubmode0};
 
 // The console's colour digit for each library colour (the console has blue in
 // bit 0, red in bit 1, green in bit 2).
@@ -79,10 +79,10 @@ inline void put_colour(uint16_t colour) {
   platform::machine().video.paint<kPlaneOrder>(gd_state.offset, gd_state.mask, kColourFills[colour & 7]);
 }
 
-void put_set() { put_colour(gd_state.colour); }
-void put_background() { put_colour(gd_state.background); }
+Z100_NEVER_YIELDS void put_set() { put_colour(gd_state.colour); }
+Z100_NEVER_YIELDS void put_background() { put_colour(gd_state.background); }
 
-void put_xor() { platform::machine().video.invert<kPlaneOrder>(gd_state.offset, gd_state.mask); }
+Z100_NEVER_YIELDS void put_xor() { platform::machine().video.invert<kPlaneOrder>(gd_state.offset, gd_state.mask); }
 
 // --- Colours, screen, video --------------------------------------------------
 
@@ -216,11 +216,9 @@ uint16_t close(const uint16_t* record) {
   return result;
 }
 
-void reset() { crtc_submode0 = kCrtcSubmode0; }
-
 }  // namespace
 
 extern const Device device;
-constexpr Device device = {.init = init, .close = close, .reset = reset};
+constexpr Device device = {.init = init, .close = close};
 
 }  // namespace gfx::z100

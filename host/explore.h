@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "host/run.h"
+#include "mandelbrot/description.h"
 
 namespace host {
+
+using PictureDescription = mandelbrot::PictureDescription;
+using PlaneRegion = mandelbrot::Region;  // a region of the plane as an explorer's dialogue takes it
 
 struct PointerEvent {
   enum Kind { kMove, kPress, kRelease, kBack, kWheel, kLeave } kind;

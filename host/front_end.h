@@ -16,6 +16,12 @@ enum class DisplayKind { kAuto, kTerminal, kWindow, kNone };
 // How the terminal front end shows graphics: chosen from the terminal, or forced.
 enum class TermGraphics { kAuto, kKitty, kIterm2, kSixel, kSymbols, kNone };
 
+// A front end answers the machine's asks and turns with what happened: keys,
+// the end of input, or the user's end of the run from the display itself (an
+// interrupt: the run ends at once with status 130, as Ctrl-C ends it in the
+// terminal, and no capture is taken; a rerun: an explorer is to draw another
+// region, and the program runs again on a fresh machine with the answers
+// typed for it, in the same front end). It never throws through the machine.
 class FrontEnd : public platform::KeySource, public platform::Screen {
  public:
   // Takes the terminal or window; false with a message if it cannot.
@@ -25,20 +31,9 @@ class FrontEnd : public platform::KeySource, public platform::Screen {
   // True when console output could not be written (a full disk, a closed
   // terminal): the run must not end as a success.
   virtual bool output_failed() const = 0;
-};
-
-// Thrown from a front end's poll or wait when the user ends the run from the
-// display itself (closing the window, Ctrl-C in it): the run ends at once with
-// status 130, as Ctrl-C ends it in the terminal, and no capture is taken.
-struct Interrupted {};
-inline constexpr int kInterruptedStatus = 130;  // 128 + SIGINT
-
-// Thrown from a front end's poll, wait or finished when the user has an
-// explorer draw another region: the run ends at once, as a stop ends it, with
-// no capture, and the program runs again on a fresh machine with these keys
-// typed for it, in the same front end.
-struct Rerun {
-  std::vector<platform::ScriptItem> keys;
+  // Lines to say on standard error after the run (a capture that could not
+  // be written, say): the run must then not end as a success.
+  virtual std::string errors() const { return {}; }
 };
 
 // What the window needs from the options.
@@ -47,7 +42,7 @@ struct WindowSettings {
   bool square_pixels = false;  // else the monitor's 4:3
   unsigned scale = 0;        // the first size as a multiple of the frame; 0: what fits
   std::string capture_dir;   // where F12 saves; empty: the current directory
-  const PictureDescription* picture = nullptr;  // an explorer's picture, explored with the pointer
+  const mandelbrot::PictureDescription* picture = nullptr;  // an explorer's picture, explored with the pointer
 };
 
 // No live display: console bytes go raw to standard output; keys come from

@@ -54,23 +54,23 @@ class NoneFrontEnd final : public FrontEnd {
     started_ = false;
   }
 
-  bool poll(std::vector<platform::Key>& out) override {
+  platform::HostAnswer poll(std::vector<platform::Key>& out) override {
     flush();
-    return read_input(out, 0);
+    return platform::input_goes_on(read_input(out, 0));
   }
-  bool wait(std::vector<platform::Key>& out) override {
+  platform::HostAnswer wait(std::vector<platform::Key>& out) override {
     flush();
     // Block until bytes or end of input.
     for (;;) {
       const std::size_t before = out.size();
-      if (!read_input(out, -1)) return false;
-      if (out.size() > before) return true;
+      if (!read_input(out, -1)) return platform::input_goes_on(false);
+      if (out.size() > before) return {};
     }
   }
 
-  void pause(std::chrono::steady_clock::duration d) override {
+  platform::HostAnswer pause(std::chrono::steady_clock::duration d) override {
     flush();
-    FrontEnd::pause(d);
+    return FrontEnd::pause(d);
   }
 
   void console_output(std::string_view bytes) override {
@@ -79,7 +79,10 @@ class NoneFrontEnd final : public FrontEnd {
     if (pending_.size() >= kGathered) flush();
   }
   void capture(const platform::Machine&) override { flush(); }
-  void finished(const platform::Machine&, int) override { flush(); }
+  platform::HostAnswer finished(const platform::Machine&, int) override {
+    flush();
+    return {};
+  }
   bool output_failed() const override { return failed_; }
 
  private:

@@ -230,12 +230,12 @@ class TerminalFrontEnd final : public FrontEnd {
     graphics_error_.clear();
   }
 
-  bool poll(std::vector<platform::Key>& out) override {
+  platform::HostAnswer poll(std::vector<platform::Key>& out) override {
     check_signals();
-    return read_keys(out, 0);
+    return platform::input_goes_on(read_keys(out, 0));
   }
 
-  bool wait(std::vector<platform::Key>& out) override {
+  platform::HostAnswer wait(std::vector<platform::Key>& out) override {
     // The picture as it stands, before a wait that may be long.
     if (machine_) show(*machine_, true);
     // Blocks until a key; SIGWINCH and SIGCONT interrupt the poll, so a
@@ -243,8 +243,8 @@ class TerminalFrontEnd final : public FrontEnd {
     for (;;) {
       check_signals();
       const std::size_t before = out.size();
-      if (!read_keys(out, -1)) return false;
-      if (out.size() > before) return true;
+      if (!read_keys(out, -1)) return platform::input_goes_on(false);
+      if (out.size() > before) return {};
     }
   }
 
@@ -272,17 +272,18 @@ class TerminalFrontEnd final : public FrontEnd {
 
   // A turn at a platform call: follows a resize or a continue, and shows the
   // picture while there is one.
-  void turn(const platform::Machine& m) override {
+  platform::HostAnswer turn(const platform::Machine& m) override {
     machine_ = &m;
     check_signals();
     show(m, false);
+    return {};
   }
 
   void capture(const platform::Machine& m) override { machine_ = &m; }
 
   // The last picture stays on the terminal, the cursor on the line below it
   // for the shell's prompt.
-  void finished(const platform::Machine& m, int) override {
+  platform::HostAnswer finished(const platform::Machine& m, int) override {
     machine_ = &m;
     check_signals();
     show(m, true);
@@ -294,6 +295,7 @@ class TerminalFrontEnd final : public FrontEnd {
       write_out();
     }
     machine_ = nullptr;  // the run is over: nothing more is drawn from it
+    return {};
   }
 
  private:

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/capture.h"
@@ -91,40 +92,41 @@ class WindowFrontEnd final : public FrontEnd {
 
   bool output_failed() const override { return output_failed_; }
 
-  bool poll(std::vector<platform::Key>& out) override {
+  platform::HostAnswer poll(std::vector<platform::Key>& out) override {
     const Clock::time_point now = Clock::now();
-    if (now < next_events_) return true;
+    if (now < next_events_) return {};
     next_events_ = now + kEventPeriod;
     take_events(0, out);
-    return true;
+    return std::exchange(ending_, {});
   }
 
-  bool wait(std::vector<platform::Key>& out) override {
+  platform::HostAnswer wait(std::vector<platform::Key>& out) override {
     show();  // what the program shows while it waits, however recent the last present
     const std::size_t before = out.size();
-    while (out.size() == before) take_events(kWaitMs, out);
-    return true;
+    while (out.size() == before && !ending_.ends_run()) take_events(kWaitMs, out);
+    return std::exchange(ending_, {});
   }
 
   void console_output(std::string_view bytes) override {
     if (raw_to_stdout_ && !output_failed_ && !write_all(STDOUT_FILENO, bytes)) output_failed_ = true;
   }
 
-  void turn(const platform::Machine& m) override {
+  platform::HostAnswer turn(const platform::Machine& m) override {
     machine_ = &m;
     const Clock::time_point now = Clock::now();
-    if (now < next_look_) return;
+    if (now < next_look_) return {};
     show();
     // Spaced from the end of this look, where its present (if any) was made:
     // a later look that renders faster than this one still presents no
     // sooner than a period after it.
     const Clock::time_point done = Clock::now();
     next_look_ = done + std::max<Clock::duration>(kPresentPeriod, (done - now) * kTimeShare);
+    return {};
   }
 
   void capture(const platform::Machine& m) override { machine_ = &m; }
 
-  void finished(const platform::Machine& m, int status) override {
+  platform::HostAnswer finished(const platform::Machine& m, int status) override {
     machine_ = &m;
     ended_ = true;
     show();
@@ -135,11 +137,12 @@ class WindowFrontEnd final : public FrontEnd {
     // before the end and not yet looked at is not that key.
     constexpr uint32_t kClose = Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT;
     std::vector<platform::Key> ignored;
-    if (!(take_events(0, ignored) & kClose)) {
+    if (!(take_events(0, ignored) & kClose) && !ending_.ends_run()) {
       do ignored.clear();
-      while (!(take_events(kWaitMs, ignored) & (kClose | Z100_WINDOW_KEY_PRESSED)));
+      while (!(take_events(kWaitMs, ignored) & (kClose | Z100_WINDOW_KEY_PRESSED)) && !ending_.ends_run());
     }
     machine_ = nullptr;
+    return std::exchange(ending_, {});
   }
 
  private:
@@ -164,14 +167,18 @@ class WindowFrontEnd final : public FrontEnd {
                   rgb.data(), uint32_t(shown_.palette.size()));
   }
 
-  // One look at the window's events: keys into `out`, screenshots taken, an
-  // interrupt thrown while the program runs. Returns the flags.
+  // One look at the window's events: keys into `out`, screenshots taken, and
+  // in ending_ the answer that ends the run when the user ended it (an
+  // interrupt while the program runs, a region asked for). Returns the flags.
   uint32_t take_events(int32_t timeout_ms, std::vector<platform::Key>& out) {
     if (!window_) return Z100_WINDOW_CLOSED;
     z100_window_events ev{};
     api_->events(window_, timeout_ms, &ev);
     for (uint32_t i = 0; i < ev.screenshots; ++i) screenshot();
-    if (!ended_ && (ev.flags & (Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT))) throw Interrupted{};
+    if (!ended_ && (ev.flags & (Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT))) {
+      ending_ = {platform::HostAnswer::kInterrupt, {}};
+      return ev.flags;
+    }
     for (uint32_t i = 0; i < ev.key_count && i < Z100_WINDOW_MAX_KEYS; ++i) out.push_back({ev.keys[i], true});
     if (explorer_ && ev.pointer_count) explore(ev);
     return ev.flags;
@@ -197,7 +204,7 @@ class WindowFrontEnd final : public FrontEnd {
     const Band b = band.value_or(Band{});
     api_->set_band(window_, b.x, b.y, uint32_t(b.width), uint32_t(b.height));
     if (std::optional<std::string> keys = explorer_->take_request()) {
-      Rerun again;
+      platform::HostAnswer again{platform::HostAnswer::kRerun, {}};
       std::string error;
       // The description's keys always parse; were they ever not, the run goes on.
       if (!platform::parse_key_script(*keys, again.keys, error)) return;
@@ -206,7 +213,8 @@ class WindowFrontEnd final : public FrontEnd {
       machine_ = nullptr;
       note_.clear();
       set_title();
-      throw again;
+      ending_ = std::move(again);
+      return;
     }
     set_title();
   }
@@ -257,6 +265,7 @@ class WindowFrontEnd final : public FrontEnd {
   std::string window_title_;  // the title last set
   std::optional<PictureExplorer> explorer_;
   bool ended_ = false;
+  platform::HostAnswer ending_;  // the user's end of the run, until it is answered
   bool raw_to_stdout_ = false;
   bool output_failed_ = false;
 };

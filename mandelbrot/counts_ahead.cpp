@@ -14,6 +14,7 @@
 
 #include "mandelbrot/escape_row.h"
 #include "platform/helper_thread.h"
+#include "platform/run_state.h"
 
 // The workers' stacks are this code's own where the system lets a thread
 // start on a given stack (not in a browser's WebAssembly).
@@ -69,6 +70,9 @@ void one_allocator_arena() {
 
 CountsElsewhere* g_elsewhere = nullptr;
 
+// This run's picture (count_picture).
+platform::RunState<std::unique_ptr<CountsAhead>> picture;
+
 // The main flow, counting rows itself, looks for rows counted elsewhere once
 // every few rows: a collect gives up its thread, which costs about as much
 // as counting a row.
@@ -76,6 +80,12 @@ constexpr int kRowsBetweenCollects = 8;
 }  // namespace
 
 void set_counts_elsewhere(CountsElsewhere* elsewhere) { g_elsewhere = elsewhere; }
+
+CountsAhead& count_picture(const Parameters& p, int16_t columns, int16_t rows) {
+  picture.reset();  // its block is kept for the new one
+  picture = std::make_unique<CountsAhead>(p, columns, rows);
+  return *picture;
+}
 
 unsigned CountsAhead::quota_processors(long long quota, long long period) {
   if (quota <= 0 || period <= 0) return 0;

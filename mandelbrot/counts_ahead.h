@@ -139,4 +139,11 @@ class CountsAhead {
 // control group's CPU quota), at least 1.
 unsigned usable_processors();
 
+// The counts of this run's picture, with the default workers: one picture a
+// run, held by the run rather than by the main flow's frame, so that however
+// the run ends (the main flow returning, an exit from any depth, an
+// interrupt, a rerun) its workers are stopped and its memory given back
+// then. A second call in one run ends the first picture.
+CountsAhead& count_picture(const Parameters& p, int16_t columns, int16_t rows);
+
 }  // namespace mandelbrot

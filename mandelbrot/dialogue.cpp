@@ -5,6 +5,7 @@
 
 #include "mandelbrot/picture.h"
 #include "platform/dos/dos.h"
+#include "platform/run_state.h"
 #include "platform/dos/runtime.h"
 
 namespace mandelbrot {
@@ -42,13 +43,16 @@ real ask(const char* prompt, real fallback, const char* echo) {
 }
 
 // The answers of this run's dialogue, for the front ends (asked_region).
-Region asked;
-bool answered = false;
+struct Answers {
+  Region asked;
+  bool answered = false;
+};
+platform::RunState<Answers> answers;
 
 }  // namespace
 
 void show_banner() {
-  answered = false;
+  answers.answered = false;
   for (const char* line : kBanner) platform::rt_printf("%s", line);
   platform::rt_getch();
 }
@@ -57,13 +61,13 @@ void ask_parameters(Parameters& p) {
   p.ACORNER = ask("Enter ACORNER", -2.0, "ACORNER is %20.6f\n");
   p.BCORNER = ask("\nEnter BCORNER", -1.25, "BCORNER is %20.6f\n");
   p.SIDE = ask("\nEnter SIDE", 2.9, "SIDE is %20.6f\n");
-  asked = {p.ACORNER, p.BCORNER, p.SIDE};
-  answered = true;
+  answers.asked = {p.ACORNER, p.BCORNER, p.SIDE};
+  answers.answered = true;
 }
 
 bool asked_region(Region& out) {
-  if (answered) out = asked;
-  return answered;
+  if (answers.answered) out = answers.asked;
+  return answers.answered;
 }
 
 uint8_t wait_to_continue() {

@@ -20,19 +20,46 @@ struct Key {
   bool typed;
 };
 
+// One item of a key script: a key, or a pause of `pause` input-status calls.
+struct ScriptItem {
+  uint8_t byte = 0;
+  uint32_t pause = 0;  // nonzero: a pause, not a key
+};
+
+// What the host answers when the machine gives it a turn or asks it for keys:
+// go on, or end the run. The machine ends it (platform/machine.h); a host
+// never unwinds through the program itself.
+struct HostAnswer {
+  enum Kind : uint8_t {
+    kGoOn,        // keys, if any, were appended
+    kInputEnded,  // input has ended for good: nothing was appended, nothing more will come
+    kInterrupt,   // the user ended the run from the display (Ctrl-C in it, closing it)
+    kRerun,       // the user had an explorer draw another region: `keys` type its answers
+  } kind = kGoOn;
+  std::vector<ScriptItem> keys;  // kRerun: the key script of the next run
+
+  bool ends_run() const { return kind == kInterrupt || kind == kRerun; }
+};
+
+// The answer of a host whose input goes on while `more`, and then has ended.
+inline HostAnswer input_goes_on(bool more) { return {more ? HostAnswer::kGoOn : HostAnswer::kInputEnded, {}}; }
+
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Appends the keys that are there now, without waiting. Returns false once
-  // input has ended for good (nothing was appended and nothing more will come).
-  virtual bool poll(std::vector<Key>& out) = 0;
-  // Waits until at least one key is there or input ends; false at end of input.
+  // Appends the keys that are there now, without waiting. kInputEnded once
+  // input has ended for good.
+  virtual HostAnswer poll(std::vector<Key>& out) = 0;
+  // Waits until at least one key is there or input ends (kInputEnded).
   // Waiting blocks (never spins) and may give the front end its turns.
-  virtual bool wait(std::vector<Key>& out) = 0;
+  virtual HostAnswer wait(std::vector<Key>& out) = 0;
   // Sleeps about this long while the keyboard keeps a pace (at most 10 ms at
   // a time, the front end's turn between). A host whose thread must not block
   // (a page's) gives it back to its event loop instead.
-  virtual void pause(std::chrono::steady_clock::duration d) { std::this_thread::sleep_for(d); }
+  virtual HostAnswer pause(std::chrono::steady_clock::duration d) {
+    std::this_thread::sleep_for(d);
+    return {};
+  }
 };
 
 class Screen {
@@ -45,12 +72,14 @@ class Screen {
   virtual void console_changed(const Machine&) {}
   // A turn for a live display at a platform call; the machine's state is
   // readable. Implementations present at most about 60 frames a second.
-  virtual void turn(const Machine&) {}
+  virtual HostAnswer turn(const Machine&) { return {}; }
   // The capture moment: once per run, at the first key wait or screen clear
   // after the program has drawn, or at exit.
   virtual void capture(const Machine&) {}
-  // The program has ended with this status (the capture has been taken).
-  virtual void finished(const Machine&, int /*status*/) {}
+  // The program has ended with this status (the capture has been taken). A
+  // display that stays open on the final screen may still end it another
+  // way: a rerun, or an interrupt.
+  virtual HostAnswer finished(const Machine&, int /*status*/) { return {}; }
 };
 
 }  // namespace platform

@@ -109,7 +109,7 @@ void Keyboard::pace_answer() {
   for (clock::time_point now = clock::now(); now < end; now = clock::now()) {
     const clock::duration piece = std::min(end - now, clock::duration(std::chrono::milliseconds(10)));
     if (host_)
-      host_->pause(piece);
+      answered(host_->pause(piece));
     else
       std::this_thread::sleep_for(piece);
     front_end_turn();
@@ -129,11 +129,18 @@ void Keyboard::settle_line_feed() {
   drop_lf_ = false;
 }
 
+void Keyboard::answered(HostAnswer&& answer) {
+  if (answer.kind == HostAnswer::kInputEnded) host_ended_ = true;
+  if (!answer.ends_run()) return;
+  if (on_end_) on_end_(on_end_context_, std::move(answer));
+  host_ended_ = true;  // nobody to end the run: the input ends instead
+}
+
 bool Keyboard::ask_host() {
   if (host_ended_) return false;
   front_end_turn();
   scratch_.clear();
-  if (!host_->poll(scratch_)) host_ended_ = true;
+  answered(host_->poll(scratch_));
   take_host_keys();
   last_ask_ = std::chrono::steady_clock::now();
   taken_ = false;
@@ -182,7 +189,7 @@ Key Keyboard::read() {
   while (keys_.empty() && !host_ended_) {
     front_end_turn();
     scratch_.clear();
-    if (!host_->wait(scratch_)) host_ended_ = true;
+    answered(host_->wait(scratch_));
     take_host_keys();
   }
   if (keys_.empty()) return {kCtrlZ, false};

@@ -14,12 +14,6 @@ namespace platform {
 
 inline constexpr uint8_t kCtrlZ = 0x1A;  // what a read gives at end of input
 
-// One item of a key script: a key, or a pause of `pause` input-status calls.
-struct ScriptItem {
-  uint8_t byte = 0;
-  uint32_t pause = 0;  // nonzero: a pause, not a key
-};
-
 // Parses the text of --keys: \r \n (Enter, 0Dh), \t, \e, \\, \xHH and \p{N}.
 // Returns false with a message for a malformed escape.
 bool parse_key_script(std::string_view text, std::vector<ScriptItem>& out, std::string& error);
@@ -62,6 +56,13 @@ class Keyboard {
     on_ask_ = hook;
     on_ask_context_ = context;
   }
+  // Called with a host answer that ends the run (an interrupt, a rerun): the
+  // hook ends it and does not return. Without one, such an answer ends the
+  // keyboard's input.
+  void set_on_run_end(void (*hook)(void*, HostAnswer&&), void* context) {
+    on_end_ = hook;
+    on_end_context_ = context;
+  }
   // True when a read would return at once with a key already queued (asks
   // nobody and consumes nothing, not even a pause's count).
   bool key_queued() const {
@@ -75,6 +76,7 @@ class Keyboard {
     if (on_ask_) on_ask_(on_ask_context_);
   }
   bool ask_host();  // non-blocking; true if a key arrived
+  void answered(HostAnswer&& answer);  // acts on the host's answer but for its keys
   void take_host_keys();  // scratch_ into keys_
   void settle_line_feed();  // drops the LF of a CR LF once it is queued
   std::deque<ScriptItem> script_;
@@ -86,6 +88,8 @@ class Keyboard {
   bool drop_lf_ = false;
   void (*on_ask_)(void*) = nullptr;
   void* on_ask_context_ = nullptr;
+  void (*on_end_)(void*, HostAnswer&&) = nullptr;
+  void* on_end_context_ = nullptr;
   // ready() answers "no key" without a look until this counts down to 0; 1:
   // the next call looks (something is queued, or every call takes its turn).
   uint32_t countdown_ = 1;

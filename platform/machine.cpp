@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
+
+#include "platform/run_state.h"
 
 namespace platform {
 
@@ -11,12 +14,33 @@ namespace detail {
 Machine* running = nullptr;
 
 void no_machine() {
-  std::fputs("platform: no machine is running\n", stderr);
+  // A plain write: the page's build takes nothing here for a call that may
+  // give its event loop the thread, as the stream library's calls could be.
+  static constexpr char kMessage[] = "platform: no machine is running\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   std::abort();
 }
 }  // namespace detail
 
 using detail::running;
+
+namespace {
+// Carries a run's early end from where the machine ends it to the one place
+// that catches it, below.
+struct RunEnded {};
+}  // namespace
+
+// The one place that catches a run's early end: false when the main flow did
+// not return. C linkage gives it a name the page's build can list as its one
+// catcher of exceptions.
+extern "C" bool z100_run_main_flow(const std::function<int()>& main_flow, int& status) {
+  try {
+    status = main_flow();
+    return true;
+  } catch (const RunEnded&) {
+    return false;
+  }
+}
 
 Machine::Machine(MachineConfig config, KeySource* keys, Screen* screen)
     : console(video, crtc), config_(std::move(config)), screen_(screen) {
@@ -26,9 +50,12 @@ Machine::Machine(MachineConfig config, KeySource* keys, Screen* screen)
   keyboard.set_on_host_ask(
       [](void* self) {
         Machine& m = *static_cast<Machine*>(self);
-        if (m.screen_) m.screen_->turn(m);
+        if (!m.screen_) return;
+        if (HostAnswer answer = m.screen_->turn(m); answer.ends_run()) m.end_run(std::move(answer));
       },
       this);
+  keyboard.set_on_run_end([](void* self, HostAnswer&& answer) { static_cast<Machine*>(self)->end_run(std::move(answer)); },
+                          this);
   console.set_before_clear([this] {
     if (drawn()) capture_moment();
   });
@@ -36,6 +63,19 @@ Machine::Machine(MachineConfig config, KeySource* keys, Screen* screen)
 
 Machine::~Machine() {
   if (running == this) running = previous_;
+  if (ran_) make_run_state_fresh();  // nothing the program held outlives its machine
+}
+
+void Machine::exit(int status) {
+  end_.kind = RunEnd::kExit;
+  exit_status_ = status;
+  throw RunEnded{};
+}
+
+void Machine::end_run(HostAnswer&& answer) {
+  end_.kind = answer.kind == HostAnswer::kRerun ? RunEnd::kRerun : RunEnd::kInterrupt;
+  end_.keys = std::move(answer.keys);
+  throw RunEnded{};
 }
 
 void Machine::capture_moment() {
@@ -47,14 +87,25 @@ void Machine::capture_moment() {
 int Machine::run(const std::function<int()>& main_flow) {
   previous_ = running;
   running = this;
-  int status;
-  try {
-    status = main_flow();
-  } catch (const ProgramExit& e) {
-    status = e.status;
+  if (!ran_) make_run_state_fresh();
+  ran_ = true;
+  end_ = {};
+  int status = 0;
+  if (!z100_run_main_flow(main_flow, status)) {
+    // The program is over: what it held (memory, threads) goes now.
+    make_run_state_fresh();
+    status = end_.kind == RunEnd::kExit ? exit_status_ : kInterruptedStatus;
   }
-  capture_moment();
-  if (screen_) screen_->finished(*this, status);
+  if (end_.kind == RunEnd::kReturned || end_.kind == RunEnd::kExit) {
+    capture_moment();
+    if (screen_) {
+      if (HostAnswer answer = screen_->finished(*this, status); answer.ends_run()) {
+        end_.kind = answer.kind == HostAnswer::kRerun ? RunEnd::kRerun : RunEnd::kInterrupt;
+        end_.keys = std::move(answer.keys);
+        if (end_.kind == RunEnd::kInterrupt) status = kInterruptedStatus;
+      }
+    }
+  }
   running = previous_;
   return status;
 }

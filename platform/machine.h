@@ -50,10 +50,20 @@ struct MachineConfig {
   uint32_t pace = 0;                   // input-status answers a second at most; 0: no limit
 };
 
-// Thrown by dos_exit to end the main flow from any depth; caught by Machine::run.
-struct ProgramExit {
-  int status;
+// How a run ended.
+struct RunEnd {
+  enum Kind : uint8_t {
+    kReturned,   // the main flow returned its status
+    kExit,       // the program asked DOS to end it (with its status)
+    kInterrupt,  // the user ended it from the display: status kInterruptedStatus, no capture
+    kRerun,      // the user had an explorer draw another region: no capture; `keys` type its answers
+  } kind = kReturned;
+  std::vector<ScriptItem> keys;  // kRerun: the key script of the next run
 };
+
+// The status of a run the user interrupted, as a shell reports a program that
+// Ctrl-C ended (128 + SIGINT).
+inline constexpr int kInterruptedStatus = 130;
 
 class Machine {
  public:
@@ -64,8 +74,20 @@ class Machine {
   ~Machine();
 
   // Runs a main flow on this machine and returns its exit status. The capture
-  // is taken at its moment or at the latest at exit.
+  // is taken at its moment or at the latest at exit. The machine's first run
+  // starts with every RunState fresh (platform/run_state.h), and they are
+  // made fresh again when a run ends early and when the machine that ran
+  // is destroyed: a program's run is a machine's.
   int run(const std::function<int()>& main_flow);
+  // How the last run ended.
+  const RunEnd& ended() const { return end_; }
+
+  // Ends the running program's main flow at once, from any depth, with this
+  // status (the DOS exit service).
+  [[noreturn]] void exit(int status);
+  // Ends the run as the host answered (an interrupt or a rerun): at once,
+  // with no capture.
+  [[noreturn]] void end_run(HostAnswer&& answer);
 
   Video video;
   Crtc crtc;
@@ -144,6 +166,9 @@ class Machine {
   MachineConfig config_;
   Screen* screen_;
   bool captured_ = false;
+  bool ran_ = false;
+  RunEnd end_;
+  int exit_status_ = 0;
   ibm::Display shown_ = ibm::Display::kZ100;
   Machine* previous_ = nullptr;
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "host/explore.h"
+#include "host/open_front_end.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
+#include "platform/never_yields.h"
 
 namespace web {
 
@@ -77,18 +79,18 @@ class PageFrontEnd final : public host::FrontEnd {
   }
   bool output_failed() const override { return false; }
 
-  bool poll(std::vector<platform::Key>& out) override {
+  platform::HostAnswer poll(std::vector<platform::Key>& out) override {
     take_pointer();  // a region asked for interrupts the run
-    check_interrupt();
+    if (interrupted()) return {platform::HostAnswer::kInterrupt, {}};
     take_keys(out);
-    return true;  // a page's keyboard never ends
+    return {};  // a page's keyboard never ends
   }
 
-  bool wait(std::vector<platform::Key>& out) override {
+  platform::HostAnswer wait(std::vector<platform::Key>& out) override {
     for (;;) {
       take_pointer();
-      check_interrupt();
-      if (take_keys(out)) return true;
+      if (interrupted()) return {platform::HostAnswer::kInterrupt, {}};
+      if (take_keys(out)) return {};
       if (machine_) present(*machine_);
       page_wait_for_key();
       resumed();
@@ -102,14 +104,15 @@ class PageFrontEnd final : public host::FrontEnd {
   // draws it then, and only when the browser has asked for one since the last
   // present: at most once an animation frame, and not at all while the page is
   // hidden.
-  void turn(const platform::Machine& m) override {
+  platform::HostAnswer turn(const platform::Machine& m) override {
     machine_ = &m;
     if (emscripten_get_now() - last_yield_ >= kSliceMs) {
       if (frame_due_) present(m);
       page_yield();
       resumed();
-      check_interrupt();
+      if (interrupted()) return {platform::HostAnswer::kInterrupt, {}};
     }
+    return {};
   }
 
   void capture(const platform::Machine& m) override {
@@ -118,24 +121,25 @@ class PageFrontEnd final : public host::FrontEnd {
   }
   // An explorer's picture left on the screen stays explorable: the run is
   // over for the page, and ends when the page starts another.
-  void finished(const platform::Machine& m, int status) override {
+  platform::HostAnswer finished(const platform::Machine& m, int status) override {
     present(m);
-    if (!explorer_ || !explorer_->region()) return;
+    if (!explorer_ || !explorer_->region()) return {};
     page_ended(status);
     for (;;) {
       take_pointer();
-      check_interrupt();
+      if (interrupted()) return {platform::HostAnswer::kInterrupt, {}};
       page_wait_for_key();
     }
   }
 
   // The keyboard keeps the pace (at most so many input-status answers a
   // second): its sleeps give the browser its thread back.
-  void pause(std::chrono::steady_clock::duration d) override {
+  platform::HostAnswer pause(std::chrono::steady_clock::duration d) override {
     if (machine_ && frame_due_) present(*machine_);
     page_sleep(std::chrono::duration<double, std::milli>(d).count());
     resumed();
-    check_interrupt();
+    if (interrupted()) return {platform::HostAnswer::kInterrupt, {}};
+    return {};
   }
 
  private:
@@ -155,10 +159,12 @@ class PageFrontEnd final : public host::FrontEnd {
     }
   }
 
-  void check_interrupt() {
-    if (!page_interrupted()) return;
-    if (machine_) present(*machine_);  // the last screen stays, as in a terminal
-    throw host::Interrupted{};
+  // The page has stopped the run (Ctrl-C, or another run chosen): the last
+  // screen stays, as in a terminal.
+  bool interrupted() {
+    if (!page_interrupted()) return false;
+    if (machine_) present(*machine_);
+    return true;
   }
 
   // The pointer's events to the explorer; the band and the title follow, and
@@ -201,7 +207,7 @@ class PageFrontEnd final : public host::FrontEnd {
     return any;
   }
 
-  void present(const platform::Machine& m) {
+  Z100_NEVER_YIELDS void present(const platform::Machine& m) {
     frame_due_ = false;
     platform::render_frame(m, frame_);
     if (frame_.width == 0 || frame_.height == 0) return;  // the display shows no lines
@@ -249,8 +255,21 @@ class PageFrontEnd final : public host::FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const host::PictureDescription* picture) {
+std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const mandelbrot::PictureDescription* picture) {
   return std::make_unique<PageFrontEnd>(pace, picture);
 }
 
 }  // namespace web
+
+// The page's programs run in the page's front end. There are no files here: a
+// capture is the page's own (its "save PNG" button), so only the machine
+// options matter.
+std::unique_ptr<host::FrontEnd> host::open_front_end(const Options& options, const ProgramInfo& info,
+                                                     std::string& error, int& status) {
+  std::unique_ptr<FrontEnd> front = web::make_page_front_end(options.pace, info.picture);
+  if (!front->start(error)) {
+    status = 2;
+    return nullptr;
+  }
+  return front;
+}

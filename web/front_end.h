@@ -10,12 +10,11 @@
 
 namespace web {
 
-// The user stopped the run from the page (Ctrl-C, or a new run chosen while
+// The user stops the run from the page (Ctrl-C, or a new run chosen while
 // this one runs): it ends at once, as an interrupt ends a native run.
-
 // `pace` answers at most that many input-status calls a second (0: as fast as
 // the machine goes); the page's pace control can change it while it runs.
 // `picture`, an explorer's (else null), is explored with the page's pointer.
-std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const host::PictureDescription* picture);
+std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const mandelbrot::PictureDescription* picture);
 
 }  // namespace web

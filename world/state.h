@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/real.h"
+#include "platform/run_state.h"
 
 namespace world {
 
@@ -30,7 +31,7 @@ struct State {
   uint16_t wc_status = 0;
 };
 
-extern State layer;
+extern platform::RunState<State> layer;
 
 // Steps 2 to 11 of graphics start, after the build's initialisation entry.
 void start_after_init();

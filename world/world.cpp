@@ -4,12 +4,11 @@
 // in the order and with the operands as written, each result a `real`.
 #include "gfxlib/gd.h"
 #include "world/state.h"
-#include "world/testing.h"
 #include "world/world.h"
 
 namespace world {
 
-State layer;
+platform::RunState<State> layer;
 
 namespace {
 
@@ -86,8 +85,6 @@ void start_after_init() {
   // On the window's bounds, hence inside: the library's current point becomes (0, 0).
   wc_move(s.win_x1, s.win_y1);
 }
-
-void reset_for_test() { layer = State{}; }
 
 }  // namespace world
 

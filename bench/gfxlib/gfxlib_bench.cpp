@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "gfxlib/gd.h"
-#include "gfxlib/testing.h"
+#include "platform/run_state.h"
 #include "platform/machine.h"
 
 namespace {
@@ -35,7 +35,7 @@ void init(Device d) {
 // port writes and BIOS calls, as in a program's run.
 template <typename Body>
 void on_device(benchmark::State& state, Body body) {
-  gfx::reset_for_test();
+  platform::make_run_state_fresh();
   platform::MachineConfig config;
   config.keep_logs = false;
   platform::Machine machine(std::move(config), nullptr, nullptr);

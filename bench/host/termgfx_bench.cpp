@@ -23,8 +23,8 @@ namespace {
 
 class EndedInput final : public platform::KeySource {
  public:
-  bool poll(std::vector<platform::Key>&) override { return false; }
-  bool wait(std::vector<platform::Key>&) override { return false; }
+  platform::HostAnswer poll(std::vector<platform::Key>&) override { return platform::input_goes_on(false); }
+  platform::HostAnswer wait(std::vector<platform::Key>&) override { return platform::input_goes_on(false); }
 };
 
 // Keeps the frame of the capture moment: the finished picture.

@@ -27,8 +27,8 @@ namespace {
 // Standard input at its end, as a headless run from /dev/null finds it.
 class EndedInput final : public platform::KeySource {
  public:
-  bool poll(std::vector<platform::Key>&) override { return false; }
-  bool wait(std::vector<platform::Key>&) override { return false; }
+  platform::HostAnswer poll(std::vector<platform::Key>&) override { return platform::input_goes_on(false); }
+  platform::HostAnswer wait(std::vector<platform::Key>&) override { return platform::input_goes_on(false); }
 };
 
 // The window's keys: every poll looks at the window as a run does; a wait
@@ -36,11 +36,11 @@ class EndedInput final : public platform::KeySource {
 class WindowKeys final : public platform::KeySource {
  public:
   explicit WindowKeys(host::FrontEnd& window) : window_(window) {}
-  bool poll(std::vector<platform::Key>& out) override { return window_.poll(out); }
-  bool wait(std::vector<platform::Key>& out) override {
+  platform::HostAnswer poll(std::vector<platform::Key>& out) override { return window_.poll(out); }
+  platform::HostAnswer wait(std::vector<platform::Key>& out) override {
     window_.poll(out);
     out.push_back({'a', true});
-    return true;
+    return platform::input_goes_on(true);
   }
 
  private:
@@ -52,7 +52,7 @@ class WindowTurns final : public platform::Screen {
  public:
   explicit WindowTurns(host::FrontEnd& window) : window_(window) {}
   void console_output(std::string_view) override {}
-  void turn(const platform::Machine& m) override { window_.turn(m); }
+  platform::HostAnswer turn(const platform::Machine& m) override { return window_.turn(m); }
 
  private:
   host::FrontEnd& window_;

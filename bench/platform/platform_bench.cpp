@@ -14,8 +14,8 @@ namespace {
 
 class QuietHost : public platform::KeySource {
  public:
-  bool poll(std::vector<platform::Key>&) override { return true; }
-  bool wait(std::vector<platform::Key>&) override { return false; }
+  platform::HostAnswer poll(std::vector<platform::Key>&) override { return platform::input_goes_on(true); }
+  platform::HostAnswer wait(std::vector<platform::Key>&) override { return platform::input_goes_on(false); }
 };
 
 void BM_InputStatus(benchmark::State& state) {

@@ -27,7 +27,7 @@ void dos_set_device_info(uint16_t handle, uint16_t info) {
   if (handle == 0) machine().stdin_device_info = info;
 }
 
-void dos_exit(uint8_t status) { throw ProgramExit{status}; }
+void dos_exit(uint8_t status) { machine().exit(status); }
 
 void console_out(std::string_view bytes) {
   Machine& m = machine();

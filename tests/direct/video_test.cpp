@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "direct/video.h"
+#include "platform/run_state.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 
@@ -15,7 +16,7 @@ using platform::kRed;
 
 class PlotPoint : public ::testing::Test {
  protected:
-  void SetUp() override { direct::reset_plot_point(); }
+  void SetUp() override { platform::make_run_state_fresh(); }
   // Runs body on a fresh machine whose planes start all ones in the red plane,
   // so that both setting and clearing show.
   template <typename F>
@@ -48,7 +49,7 @@ TEST_F(PlotPoint, PaintsOneBitInEachPlaneByColourBit) {
       {int16_t(0x8005), 0, 1, 0x0400, 0x04},  // bit 15 of the column is dropped: column 5
   };
   for (const auto& c : cases) {
-    direct::reset_plot_point();
+    platform::make_run_state_fresh();
     m.video.plane(kRed).fill(0x00);
     m.video.plane(kBlue).fill(0x00);
     m.video.plane(kGreen).fill(0xFF);
@@ -106,7 +107,7 @@ TEST_F(PlotPoint, EveryColourUnderEveryPortStateAsItsPlaneWritesWouldLeaveIt) {
   // blue and red read-and-write, in that order, would leave it.
   for (const uint8_t control : {0x78, 0x08, 0x68, 0x58, 0x38, 0xF8}) {
     for (int16_t colour = 0; colour < 8; ++colour) {
-      direct::reset_plot_point();
+      platform::make_run_state_fresh();
       platform::Machine plotted({}, nullptr, nullptr), written({}, nullptr, nullptr);
       for (platform::Machine* machine : {&plotted, &written}) {
         machine->video.plane(kRed).fill(0xF0);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "gfxlib/gd.h"
-#include "gfxlib/testing.h"
+#include "platform/run_state.h"
 #include "platform/machine.h"
 #include "platform/z100/video.h"
 
@@ -51,7 +51,7 @@ class Gfx : public ::testing::Test {
 
   // Also called again inside a table loop, for a fresh case.
   void SetUp() override {
-    gfx::reset_for_test();
+    platform::make_run_state_fresh();
     console_.bytes_.clear();
     status_ = kSentinel;
     height_ = 240;

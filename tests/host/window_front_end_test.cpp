@@ -154,11 +154,11 @@ TEST_F(WindowFrontEnd, PresentsOnlyAChangedFrameAndAtMostSixtyTimesASecond) {
   m.video.plane(platform::kRed)[0] = 0x80;
   fake_.events.push_back(keys({'a'}));
   std::vector<platform::Key> got;
-  EXPECT_TRUE(front->wait(got));
+  EXPECT_EQ(front->wait(got).kind, platform::HostAnswer::kGoOn);
   EXPECT_EQ(fake_.presents, 4);
   EXPECT_EQ(fake_.first_row[0], 7);
   fake_.events.push_back(keys({'b'}));
-  EXPECT_TRUE(front->wait(got));
+  EXPECT_EQ(front->wait(got).kind, platform::HostAnswer::kGoOn);
   EXPECT_EQ(fake_.presents, 4);  // unchanged since
   EXPECT_FALSE(fake_.starved);
 }
@@ -174,11 +174,11 @@ TEST_F(WindowFrontEnd, SquarePixelsArePresentedSquare) {
 TEST_F(WindowFrontEnd, WindowKeysAreTypedKeysAndAWaitBlocksUntilOneComes) {
   auto front = start();
   std::vector<platform::Key> got;
-  EXPECT_TRUE(front->poll(got));
+  EXPECT_EQ(front->poll(got).kind, platform::HostAnswer::kGoOn);
   EXPECT_TRUE(got.empty());
   fake_.events.push_back(keys({}));  // a wait's timeout with nothing typed
   fake_.events.push_back(keys({0x00, 0x48, 'a'}));
-  EXPECT_TRUE(front->wait(got));
+  EXPECT_EQ(front->wait(got).kind, platform::HostAnswer::kGoOn);
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].byte, 0x00);
   EXPECT_EQ(got[1].byte, 0x48);
@@ -192,9 +192,9 @@ TEST_F(WindowFrontEnd, ClosingTheWindowOrCtrlCInterruptsTheRun) {
     auto front = start();
     std::vector<platform::Key> got;
     fake_.events.push_back(keys({'a'}, flag));
-    EXPECT_THROW(front->poll(got), host::Interrupted);
+    EXPECT_EQ(front->poll(got).kind, platform::HostAnswer::kInterrupt);
     fake_.events.push_back(keys({}, flag));
-    EXPECT_THROW(front->wait(got), host::Interrupted);
+    EXPECT_EQ(front->wait(got).kind, platform::HostAnswer::kInterrupt);
   }
 }
 
@@ -207,7 +207,7 @@ TEST_F(WindowFrontEnd, AfterTheEndTheWindowStaysUntilAKeyOrClose) {
     fake_.events.push_back(keys({}));                 // a wait's timeout
     fake_.events.push_back(keys({'q'}, last));        // the key (or close) that ends it
     fake_.events.push_back(keys({'r'}, Z100_WINDOW_KEY_PRESSED));  // never looked at
-    front->finished(m, 7);                            // no throw, even for a close
+    EXPECT_EQ(front->finished(m, 7).kind, platform::HostAnswer::kGoOn);  // no interrupt, even for a close
     EXPECT_EQ(fake_.looks, 3);
     EXPECT_EQ(fake_.presents, 1);  // the final screen
     ASSERT_FALSE(fake_.titles.empty());
@@ -265,13 +265,10 @@ TEST_F(WindowFrontEnd, ADragOverAnExplorersPictureRunsItAgainWithTheBandsAnswers
     fake_.events.push_back(pointer({{Z100_POINTER_PRESS, 0, 100.5, 20.5}, {Z100_POINTER_MOVE, 0, 260, 60}}));
     fake_.events.push_back(pointer({{Z100_POINTER_RELEASE, 0, 260, 60}}));
     std::vector<platform::Key> got;
-    try {
-      front->wait(got);
-      ADD_FAILURE() << "the drag did not end the run";
-    } catch (const host::Rerun& again) {
-      asked = again.keys;
-      if (!fake_.titles.empty()) title_at_rerun = fake_.titles.back();
-    }
+    platform::HostAnswer again = front->wait(got);
+    EXPECT_EQ(again.kind, platform::HostAnswer::kRerun) << "the drag did not end the run";
+    asked = again.keys;
+    if (!fake_.titles.empty()) title_at_rerun = fake_.titles.back();
     return 0;
   });
   std::vector<platform::ScriptItem> expected;

@@ -26,12 +26,12 @@ struct Dialogue {
 class Redirected : public platform::KeySource {
  public:
   explicit Redirected(std::string bytes) : bytes_(std::move(bytes)) {}
-  bool poll(std::vector<platform::Key>& out) override { return wait(out); }
-  bool wait(std::vector<platform::Key>& out) override {
+  platform::HostAnswer poll(std::vector<platform::Key>& out) override { return wait(out); }
+  platform::HostAnswer wait(std::vector<platform::Key>& out) override {
     for (const char c : bytes_) out.push_back({uint8_t(c), false});
     const bool any = !bytes_.empty();
     bytes_.clear();
-    return any;
+    return platform::input_goes_on(any);
   }
 
  private:

@@ -27,11 +27,11 @@ std::vector<ScriptItem> script(const char* text) {
 class FixedInput : public platform::KeySource {
  public:
   explicit FixedInput(std::string bytes) : bytes_(std::move(bytes)) {}
-  bool poll(std::vector<Key>& out) override {
+  platform::HostAnswer poll(std::vector<Key>& out) override {
     ++polls;
-    return take(out);
+    return platform::input_goes_on(take(out));
   }
-  bool wait(std::vector<Key>& out) override { return take(out); }
+  platform::HostAnswer wait(std::vector<Key>& out) override { return platform::input_goes_on(take(out)); }
   int polls = 0;
 
  private:
@@ -114,8 +114,8 @@ TEST(Keyboard, StatusAsksTheHostRarelyWhileNothingComes) {
   // A host that never ends and never has a key: a terminal nobody types at.
   class Silent : public platform::KeySource {
    public:
-    bool poll(std::vector<Key>&) override { return ++polls, true; }
-    bool wait(std::vector<Key>&) override { return false; }
+    platform::HostAnswer poll(std::vector<Key>&) override { return ++polls, platform::HostAnswer{}; }
+    platform::HostAnswer wait(std::vector<Key>&) override { return platform::input_goes_on(false); }
     int polls = 0;
   } host;
   platform::Keyboard kb;
@@ -131,12 +131,12 @@ TEST(Keyboard, AKeyTypedWhileNothingCameIsSeenSoon) {
   // key" without asking in between, but asks again about once a millisecond.
   class LateKey : public platform::KeySource {
    public:
-    bool poll(std::vector<Key>& out) override {
+    platform::HostAnswer poll(std::vector<Key>& out) override {
       ++polls;
       if (typed.load()) out.push_back({'k', true});
-      return true;
+      return platform::input_goes_on(true);
     }
-    bool wait(std::vector<Key>&) override { return false; }
+    platform::HostAnswer wait(std::vector<Key>&) override { return platform::input_goes_on(false); }
     std::atomic<bool> typed{false};
     int polls = 0;
   } host;
@@ -157,14 +157,14 @@ TEST(Keyboard, AfterAKeyIsTakenTheNextStatusAsksAtOnce) {
   // answers.
   class TypedAhead : public platform::KeySource {
    public:
-    bool poll(std::vector<Key>& out) override {
+    platform::HostAnswer poll(std::vector<Key>& out) override {
       if (waited) out.push_back({'b', true});
-      return true;
+      return platform::input_goes_on(true);
     }
-    bool wait(std::vector<Key>& out) override {
+    platform::HostAnswer wait(std::vector<Key>& out) override {
       waited = true;
       out.push_back({'a', true});
-      return true;
+      return platform::input_goes_on(true);
     }
     bool waited = false;
   } host;
@@ -183,7 +183,7 @@ TEST(Machine, APacedKeyboardSleepsBetweenAnswersAndGivesTheScreenItsTurns) {
   class Turns : public platform::Screen {
    public:
     void console_output(std::string_view) override {}
-    void turn(const platform::Machine&) override { ++turns; }
+    platform::HostAnswer turn(const platform::Machine&) override { ++turns; return {}; }
     int turns = 0;
   } screen;
   platform::MachineConfig config;

@@ -17,12 +17,12 @@ namespace {
 class Redirected : public KeySource {
  public:
   explicit Redirected(std::string bytes) : bytes_(std::move(bytes)) {}
-  bool poll(std::vector<Key>& out) override { return wait(out); }
-  bool wait(std::vector<Key>& out) override {
+  platform::HostAnswer poll(std::vector<Key>& out) override { return wait(out); }
+  platform::HostAnswer wait(std::vector<Key>& out) override {
     for (const char c : bytes_) out.push_back({uint8_t(c), false});
     const bool any = !bytes_.empty();
     bytes_.clear();
-    return any;
+    return platform::input_goes_on(any);
   }
 
  private:
@@ -111,12 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineInput, BackspaceOverARedirectedCharacterEchoesNothing) {
   class Mixed : public KeySource {
    public:
-    bool poll(std::vector<Key>& out) override { return wait(out); }
-    bool wait(std::vector<Key>& out) override {
-      if (sent_) return false;
+    platform::HostAnswer poll(std::vector<Key>& out) override { return wait(out); }
+    platform::HostAnswer wait(std::vector<Key>& out) override {
+      if (sent_) return platform::input_goes_on(false);
       sent_ = true;
       out.insert(out.end(), {{'a', true}, {'b', false}, {'\b', true}, {'c', true}});
-      return true;
+      return platform::input_goes_on(true);
     }
 
    private:

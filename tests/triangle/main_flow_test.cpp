@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "gfxlib/testing.h"
+#include "platform/run_state.h"
 #include "platform/machine.h"
 #include "platform/z100/video.h"
 #include "tests/triangle/oracle.h"
 #include "triangle/main_flow.h"
-#include "world/testing.h"
 #include "tests/support/console_texts.h"
 
 namespace {
@@ -42,16 +41,16 @@ class Recorder : public platform::Screen {
 class WaitingHost : public platform::KeySource {
  public:
   explicit WaitingHost(const Recorder& screen) : screen_(screen) {}
-  bool poll(std::vector<platform::Key>&) override { return !given_; }
-  bool wait(std::vector<platform::Key>& out) override {
-    if (given_) return false;
+  platform::HostAnswer poll(std::vector<platform::Key>&) override { return platform::input_goes_on(!given_); }
+  platform::HostAnswer wait(std::vector<platform::Key>& out) override {
+    if (given_) return platform::input_goes_on(false);
     given_ = true;
     text_at_wait = screen_.text;
     const platform::Video& v = platform::machine().video;
     for (auto p : {platform::kBlue, platform::kRed, platform::kGreen})
       planes_at_wait.insert(planes_at_wait.end(), v.plane(p).begin(), v.plane(p).end());
     out.push_back({'q', true});
-    return true;
+    return platform::input_goes_on(true);
   }
   std::string text_at_wait;
   std::vector<uint8_t> planes_at_wait;
@@ -70,8 +69,7 @@ struct Result {
 // A run with these scripted keys, then the waiting host. The result is kept
 // on the heap: the host refers to the recorder beside it.
 std::unique_ptr<Result> play(const std::string& keys, platform::DosTime clock = {12, 0, 0, 0}) {
-  gfx::reset_for_test();
-  world::reset_for_test();
+  platform::make_run_state_fresh();
   std::vector<platform::ScriptItem> script;
   std::string error;
   EXPECT_TRUE(platform::parse_key_script(keys, script, error)) << error;

@@ -591,12 +591,15 @@ test("on a phone: no sideways scrolling, the touch buttons answer the dialogue, 
   [width, viewport] = await widths();
   assert.ok(width <= viewport, `after the zoom the page is ${width} px wide in a ${viewport} px viewport`);
 
-  // Two fingers tapped: back to the picture before.
+  // Two fingers tapped: back to the page before, whose URL has no keys: a
+  // fresh run of the program, at its banner waiting for a key, nothing drawn.
   const a = await at(page, 0.4, 0.5), b = await at(page, 0.6, 0.5);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [a, b] });
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  s = await nextPicture(page, s.startedAt);
+  s = await waitFor(page, (t) => window.z100.startedAt > t && window.z100.phase === "waiting", s.startedAt);
   assert.equal(await urlKeys(page), first);
+  await page.waitForTimeout(300);
+  assert.equal((await pageState(page)).captured, false, "the banner's wait is no capture moment");
   assert.deepEqual(errors, []);
   await context.close();
 });

@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "gfxlib/gd.h"
-#include "gfxlib/testing.h"
+#include "platform/run_state.h"
 #include "platform/machine.h"
 #include "platform/z100/video.h"
 #include "tests/support/recording_screen.h"
 #include "world/start_default.h"
 #include "world/start_display.h"
 #include "world/state.h"
-#include "world/testing.h"
 #include "world/world.h"
 
 namespace worldtest {
@@ -42,8 +41,7 @@ class World : public ::testing::Test {
   // Program-start conditions: a new machine, the library and the layer as
   // they are before the main flow begins, nothing on the console.
   void fresh() {
-    gfx::reset_for_test();
-    world::reset_for_test();
+    platform::make_run_state_fresh();
     screen_.text.clear();
     platform::MachineConfig logged;
     logged.keep_logs = true;  // the tests read the port writes
