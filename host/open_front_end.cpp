@@ -2,7 +2,7 @@
 // The native programs' front ends: none, the user's terminal or a window,
 // chosen from the options, with the captures (--screenshot, --dump-video)
 // taken at their moment.
-#include "host/open_front_end.h"
+#include "host/run_loop.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/front_end.h"
-#include "host/open_front_end.h"
+#include "host/run_loop.h"
 #include "host/options.h"
 #include "platform/machine.h"
 
@@ -51,6 +51,25 @@ void say_out_of_memory() {
   std::abort();
 }
 
+}  // namespace
+
+LoopEnd run_loop(FrontEnd& front, const Options& options, int (*main_flow)()) {
+  std::vector<platform::ScriptItem> keys = options.keys;
+  for (;;) {
+    platform::MachineConfig config;
+    config.keys = std::move(keys);
+    config.frozen_time = options.clock;
+    config.pace = options.pace;
+    platform::Machine machine(std::move(config), &front, &front);
+    const int status = machine.run(main_flow);
+    const platform::RunEnd& end = machine.ended();
+    if (end.kind != platform::RunEnd::kRerun) return {status, end.kind == platform::RunEnd::kInterrupt};
+    keys = end.keys;
+  }
+}
+
+namespace {
+
 int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
   if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options, info.operands); status >= 0)
@@ -63,26 +82,10 @@ int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
     return status;
   }
 
-  std::vector<platform::ScriptItem> keys = options.keys;
-  for (;;) {
-    platform::MachineConfig config;
-    config.keys = std::move(keys);
-    config.frozen_time = options.clock;
-    config.pace = options.pace;
-    platform::Machine machine(std::move(config), front.get(), front.get());
-    status = machine.run(main_flow);
-    const platform::RunEnd& end = machine.ended();
-    if (end.kind == platform::RunEnd::kRerun) {
-      keys = end.keys;
-      continue;
-    }
-    if (end.kind == platform::RunEnd::kInterrupt) {
-      front->stop();
-      return platform::kInterruptedStatus;
-    }
-    break;
-  }
+  const LoopEnd end = run_loop(*front, options, main_flow);
   front->stop();
+  if (end.interrupted) return end.status;
+  status = end.status;
   if (front->output_failed()) {
     std::fprintf(stderr, "%s: cannot write the console output to standard output\n", info.name);
     if (status == 0) status = 1;

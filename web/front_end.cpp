@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/explore.h"
-#include "host/open_front_end.h"
+#include "host/run_loop.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 #include "platform/never_yields.h"
