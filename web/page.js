@@ -38,6 +38,7 @@ const state = {
   countingWorkers: 0, // the workers counting pictures beside the program
   rowsCountedBeside: 0,  // rows of this run's pictures that they counted
   messages: "",       // what the program wrote to its standard error
+  memoryBytes: 0,     // the module's memory after the last run (it never shrinks)
 };
 window.z100 = state;
 
@@ -401,6 +402,7 @@ async function runNow(program, options) {
     status = null;
   }
   noteSlice();
+  if (module) state.memoryBytes = module.HEAPU8.buffer.byteLength;
   if (state.endedEarly) return state.status;  // its end was shown when it came
   state.status = status;
   state.phase = "ended";

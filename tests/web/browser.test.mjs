@@ -449,6 +449,96 @@ test("one page, many runs: each program on a fresh machine, whatever ran before"
   await page.context().close();
 });
 
+// Starts a run from the page's form and waits for it to begin.
+async function startFromForm(page, { program, keys = "", clock = "" }) {
+  const before = await page.evaluate(() => window.z100.startedAt);
+  await page.selectOption("#program", program);
+  await page.fill("#keys", keys);
+  await page.fill("#clock", clock);
+  await page.click("#start");
+  await waitFor(page, (t) => window.z100.startedAt > t, before);
+}
+
+test("one page: each program after a whole run, a run stopped with Z and a run interrupted by a new one draws what a fresh process draws", async () => {
+  const page = await openPage("");
+  // The earlier runs are the explorer's, whose run keeps the most (the
+  // library, the layer, the dialogue, its counts and their workers).
+  const earlier = {
+    // The two final keys typed once the picture waits for them (keys typed
+    // ahead are read while it draws).
+    whole: async () => {
+      await startFromForm(page, { program: "mandelbrot-explorer", keys: "x\\r\\r\\rx" });
+      await waitFor(page, pictureShown);
+      await typeKeys(page, "ab");
+      const s = await waitFor(page, () => window.z100.phase === "ended");
+      assert.equal(s.status, 0);
+    },
+    "stopped with Z": async () => {
+      await startFromForm(page, { program: "mandelbrot-explorer", keys: "x\\r\\r\\rx\\p{20000}z" });
+      const s = await waitFor(page, () => window.z100.phase === "ended");
+      assert.equal(s.status, 1);
+    },
+    // Slowed so that the next run comes mid-picture.
+    "interrupted by a new one": async () => {
+      await page.selectOption("#pace", "10000");
+      await startFromForm(page, { program: "mandelbrot-explorer", keys: "x\\r\\r\\rx" });
+      await page.waitForTimeout(200);
+      assert.equal((await pageState(page)).captured, false, "the picture was done before the next run");
+    },
+  };
+  // Each next run waits at its banner for keys typed into the canvas: a wait
+  // that takes the capture if the program had drawn before it.
+  const nexts = [
+    { program: "mandelbrot-explorer", typed: "x\r\r\rx", native: { keys: "x\\r\\r\\rx" } },
+    { program: "mandelbrot-direct", typed: "x\r\r\rx", native: { keys: "x\\r\\r\\rx" } },
+    { program: "sierpinski-triangle", typed: " ", clock: "07:08:09.10", native: { keys: " ", clock: "07:08:09.10" } },
+    { program: "gfx-example", typed: "", native: { keys: "" } },
+  ];
+  for (const next of nexts) {
+    const expected = runNative(next.program, next.native).image;
+    for (const [how, run] of Object.entries(earlier)) {
+      await run();
+      await startFromForm(page, { program: next.program, clock: next.clock });
+      await page.selectOption("#pace", "0");
+      if (next.typed) {
+        await waitFor(page, () => window.z100.phase === "waiting");
+        await typeKeys(page, next.typed);
+      }
+      await waitFor(page, pictureShown);
+      assertSamePixels(await canvasImage(page), expected, `${next.program} after a run ${how}`);
+    }
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("200 pictures stopped mid-picture leave the module's memory where it was", async () => {
+  const page = await openPage("");
+  let first = 0;
+  for (let i = 0; i < 200; i++) {
+    if (i % 2 === 0) {
+      // Z at the 20,000th point.
+      await startFromForm(page, { program: "mandelbrot-explorer", keys: "x\\r\\r\\rx\\p{20000}z" });
+      await waitFor(page, () => window.z100.phase === "ended");
+    } else {
+      // A new run comes while this one draws (as a zoom's does): the next
+      // start interrupts it.
+      await page.selectOption("#pace", "10000");
+      await startFromForm(page, { program: "mandelbrot-direct", keys: "x\\r\\r\\rx" });
+      await page.waitForTimeout(20);
+      await page.selectOption("#pace", "0");
+    }
+    if (i === 1) first = (await pageState(page)).memoryBytes;
+  }
+  await waitFor(page, () => window.z100.phase === "ended");
+  const last = (await pageState(page)).memoryBytes;
+  console.log(`# the module's memory after 2 and after 200 stopped pictures: ${first / 2 ** 20} MiB, ${last / 2 ** 20} MiB`);
+  assert.ok(first > 0);
+  assert.ok(last - first <= 4 * 2 ** 20, `the memory grew from ${first} to ${last} bytes`);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test("a bad option in the URL ends the run with status 2 and the message on the page", async () => {
   const table = [
     { query: "?program=sierpinski-triangle&clock=24:00:00.00", message: /--clock/ },
