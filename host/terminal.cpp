@@ -3,7 +3,9 @@
 // terminal, the screen's pictures shown as terminal graphics, typed keys read
 // in raw mode, and the terminal given back as it was found on every way out
 // (normal end, Ctrl-C, SIGTERM, SIGHUP, a crash signal, exit()) and while the
-// program is stopped (SIGTSTP), to be taken again on SIGCONT.
+// program is stopped (SIGTSTP), to be taken again on SIGCONT: held through
+// the terminal's one owner (terminal_owner.h), which keeps the modes found,
+// the signal handlers and the exit hook.
 //
 // The main screen is used, not the alternate one: the programs clear the
 // screen themselves, and what they leave (the direct build's final picture,
@@ -20,19 +22,14 @@
 // at the end. Console text is then in the frame; only the bell passes. When
 // the console clears the screen, the terminal is back to text, drawn whole
 // from the cells, as after a stop or a resize.
-#include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "host/front_end.h"
 #include "host/ansi_console.h"
@@ -41,6 +38,7 @@
 #include "host/termgfx/choice.h"
 #include "host/termgfx/termgfx.h"
 #include "host/terminal_keys.h"
+#include "host/terminal_owner.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 
@@ -51,97 +49,6 @@ namespace host {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// What the signal handlers and the exit hook need, set up before the terminal
-// is taken. Only one terminal front end holds the terminal at a time.
-volatile sig_atomic_t g_active = 0;     // the terminal is in our modes
-volatile sig_atomic_t g_resized = 0;    // SIGWINCH seen since the size was last read
-volatile sig_atomic_t g_continued = 0;  // SIGCONT seen: take the terminal again
-termios g_saved;                        // standard input's modes as found
-
-// Every signal whose default action ends the process, SIGWINCH, and the stop
-// and continue of job control.
-// (Not SIGPIPE: the run ignores it, and a write that meets it fails.)
-constexpr int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,   SIGFPE,
-                            SIGILL,  SIGABRT, SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,  SIGALRM,
-                            SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGWINCH, SIGTSTP, SIGCONT};
-struct sigaction g_previous[std::size(kSignals)];
-struct sigaction g_ours;
-
-// CAN: ends any sequence a signal cut off half-way.
-constexpr char kCancel = 0x18;
-
-// Async-signal-safe: write() and tcsetattr() only.
-void write_raw(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(std::size_t(n));
-  }
-}
-
-// Gives the terminal's modes back; after a signal, first cancels a cut-off
-// sequence and afterwards starts a fresh line for the shell's prompt.
-void restore_terminal(bool interrupted) {
-  if (interrupted) write_raw(std::string_view(&kCancel, 1));
-  write_raw(AnsiConsole::kRestore);
-  if (interrupted) write_raw("\r\n");
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
-}
-
-// SIGTSTP: the terminal back to the shell, then the stop itself; execution
-// resumes here on SIGCONT.
-void give_back_and_stop() {
-  if (g_active) {
-    g_active = 0;
-    restore_terminal(true);
-  }
-  stop_for_job_control(g_ours);
-  g_continued = 1;
-}
-
-extern "C" void on_signal(int sig) {
-  const int saved_errno = errno;
-  switch (sig) {
-    case SIGWINCH:
-      g_resized = 1;
-      errno = saved_errno;
-      return;
-    case SIGCONT:  // also after a SIGSTOP, which no handler sees
-      g_continued = 1;
-      errno = saved_errno;
-      return;
-    case SIGTSTP:
-      give_back_and_stop();
-      errno = saved_errno;
-      return;
-    default:
-      break;
-  }
-  if (g_active) {
-    g_active = 0;
-    restore_terminal(true);
-  }
-  if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) _exit(128 + sig);
-  // Any other: the default action (a crash's core dump included) once this
-  // handler returns and the signal is unblocked.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  ::sigaction(sig, &dfl, nullptr);
-  ::raise(sig);
-  errno = saved_errno;
-}
-
-extern "C" void at_exit_restore() {
-  if (g_active) {
-    g_active = 0;
-    restore_terminal(false);
-  }
-}
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
@@ -170,44 +77,10 @@ class TerminalFrontEnd final : public FrontEnd {
       error = "--display=terminal needs standard input and output to be a terminal";
       return false;
     }
-    if (g_active) {
-      error = "the terminal is already in use";
-      return false;
-    }
-    if (::tcgetattr(STDIN_FILENO, &g_saved) != 0) {
-      error = "cannot read the terminal's modes";
-      return false;
-    }
-
-    static bool exit_hook = false;
-    if (!exit_hook) exit_hook = std::atexit(at_exit_restore) == 0;
-
-    // Handlers first, so no signal finds the terminal raw and unhandled.
-    g_resized = 0;
-    g_continued = 0;
-    g_active = 1;
-    // On a stack of their own, so that a stack overflow's SIGSEGV still restores.
-    static char alternate_stack[64 * 1024];
-    stack_t ss{};
-    ss.ss_sp = alternate_stack;
-    ss.ss_size = sizeof alternate_stack;
-    ::sigaltstack(&ss, nullptr);
-    g_ours = {};
-    g_ours.sa_handler = on_signal;
-    sigemptyset(&g_ours.sa_mask);
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-      // Only a resize restarts what it interrupts; a continue must end a
-      // blocked wait so the terminal is taken again at once.
-      g_ours.sa_flags = SA_ONSTACK | (kSignals[i] == SIGWINCH ? SA_RESTART : 0);
-      ::sigaction(kSignals[i], &g_ours, &g_previous[i]);
-    }
-    g_ours.sa_flags = SA_ONSTACK;
-    if (!set_raw_modes()) {
-      g_active = 0;
-      restore_handlers();
-      error = "cannot set the terminal's modes";
-      return false;
-    }
+    // Keys one at a time, unechoed, Enter as CR (0Dh) and every byte as
+    // typed. The console's bytes reach the terminal exactly: the program
+    // already sends CR LF, and a bare LF moves down only, as on the console.
+    if (!terminal_owner::take(terminal_owner::Use::kScreen, AnsiConsole::kRestore, error)) return false;
     started_ = true;
     read_size();
     out_.clear();
@@ -219,13 +92,7 @@ class TerminalFrontEnd final : public FrontEnd {
   void stop() override {
     if (!started_) return;
     started_ = false;
-    // Modes back before the handlers: a signal in between finds them restored
-    // or restores them itself.
-    if (g_active) {
-      restore_terminal(false);
-      g_active = 0;
-    }
-    restore_handlers();
+    terminal_owner::give_back();
     if (!graphics_error_.empty()) std::fprintf(stderr, "terminal graphics: %s\n", graphics_error_.c_str());
     graphics_error_.clear();
   }
@@ -299,17 +166,6 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
  private:
-  static void restore_handlers() {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
-  }
-
-  // Keys one at a time, unechoed, Enter as CR (0Dh) and every byte as typed;
-  // ISIG stays so Ctrl-C interrupts. Retried after a stop: a job continued in
-  // the background is stopped again here (SIGTTOU) until it is in front.
-  // The console's bytes reach the terminal exactly: the program already sends
-  // CR LF, and a bare LF moves down only, as on the console.
-  static bool set_raw_modes() { return set_modes(raw_modes(g_saved, true)); }
-
   // The terminal's size and its cells' size in pixels; 80 x 25 and unknown
   // when it does not say.
   void read_size() {
@@ -321,28 +177,14 @@ class TerminalFrontEnd final : public FrontEnd {
     cell_height_ = known && ws.ws_ypixel ? ws.ws_ypixel / ws.ws_row : 0;
   }
 
-  // True when the screen was drawn anew.
+  // True when the screen was drawn anew: after a continue (the terminal taken
+  // again whole) or a resize.
   bool check_signals() {
     if (!started_) return false;
-    if (g_continued) {
-      // Continued after a stop: the terminal was given back (or, after a
-      // SIGSTOP, may have been reset by the shell); take it again whole.
-      g_continued = 0;
-      if (!set_raw_modes()) return false;
-      g_continued = 0;  // the stop that taking it may have caused is over too
-      g_active = 1;
-      g_resized = 0;
-      read_size();
-      redraw();
-      return true;
-    }
-    if (g_resized) {
-      g_resized = 0;
-      read_size();
-      redraw();
-      return true;
-    }
-    return false;
+    if (!terminal_owner::continued() && !terminal_owner::resized()) return false;
+    read_size();
+    redraw();
+    return true;
   }
 
   // The whole screen again, as the console holds it.

@@ -4,9 +4,6 @@
 // takes the terminal whole; with the display elsewhere (standard output a
 // file or a pipe), RawKeyboard takes only its keyboard.
 #pragma once
-#include <signal.h>
-#include <termios.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
@@ -15,20 +12,6 @@
 #include "platform/host_io.h"
 
 namespace host {
-
-// The modes in which a terminal gives its keys as typed, made from the modes
-// FOUND: no line editing, echo or flow control; Ctrl-Z a key (the console's
-// end of input), not a suspend; Ctrl-C still interrupts. With raw_output the
-// output too reaches the terminal exactly (no CR added before a LF).
-termios raw_modes(const termios& found, bool raw_output);
-// Gives standard input's terminal MODES once pending output is written,
-// retried when a signal interrupts. False if the terminal refuses.
-bool set_modes(const termios& modes);
-
-// From a SIGTSTP handler: the stop itself, as SIGTSTP's default action would
-// make it, the handler `after` set again once the process is continued.
-// Async-signal-safe.
-void stop_for_job_control(const struct sigaction& after);
 
 // Reads the terminal's bytes from standard input as typed keys.
 class TerminalKeys {
@@ -50,8 +33,8 @@ class TerminalKeys {
 // Standard input's terminal in raw mode (keys one at a time, unechoed, every
 // byte as typed; Ctrl-C still interrupts) while output goes elsewhere, given
 // back as found on every way out: give_back(), exit(), a signal that ends the
-// process, and while the process is stopped (taken again on continue). One
-// at a time.
+// process, and while the process is stopped (taken again on continue). Held
+// through the terminal's one owner (terminal_owner.h), so one at a time.
 class RawKeyboard {
  public:
   RawKeyboard() = default;
@@ -59,7 +42,8 @@ class RawKeyboard {
   RawKeyboard& operator=(const RawKeyboard&) = delete;
   ~RawKeyboard() { give_back(); }
 
-  // False (and nothing changed) when standard input is not a terminal.
+  // False (and nothing changed) when standard input is not a terminal or its
+  // terminal is held already.
   bool take();
   void give_back();
   bool taken() const { return taken_; }

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/z100/console.h"
+#include "platform/font.h"
 #include "platform/frame.h"
 
 namespace platform::ibm {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/font.h"
+
 namespace platform {
 
 namespace {

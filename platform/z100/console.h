@@ -91,8 +91,4 @@ class Console {
   ConsoleChanges changes_;
 };
 
-// The console's glyphs: 8 rows of 8 pixels per printable character 20h..7Eh,
-// bit 7 the leftmost pixel.
-const std::array<uint8_t, 8>& glyph(uint8_t ch);
-
 }  // namespace platform

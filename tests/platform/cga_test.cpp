@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "platform/z100/console.h"
+#include "platform/font.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "tests/platform/adapters.h"

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/font.h"
 
 namespace platform {
 namespace {
@@ -473,32 +474,6 @@ TEST_F(ConsoleTest, ResetLeavesNothingToReport) {
   ASSERT_TRUE(con.changes().any());
   con.reset();
   EXPECT_FALSE(con.changes().any());
-}
-
-// ---------------------------------------------------------------------------
-// The glyphs.
-
-TEST(Glyphs, PrintablesAreDistinctAndDrawn) {
-  std::set<std::array<uint8_t, 8>> seen;
-  for (int ch = 0x20; ch <= 0x7E; ++ch) {
-    const auto& g = glyph(uint8_t(ch));
-    const bool blank = std::all_of(g.begin(), g.end(), [](uint8_t b) { return b == 0; });
-    EXPECT_EQ(blank, ch == ' ') << char(ch);
-    EXPECT_TRUE(seen.insert(g).second) << "glyph of '" << char(ch) << "' repeats another";
-  }
-}
-
-TEST(Glyphs, NonPrintablesAreBlank) {
-  for (const int ch : {0x00, 0x07, 0x1B, 0x1F, 0x7F, 0x80, 0xFF}) {
-    const auto& g = glyph(uint8_t(ch));
-    EXPECT_TRUE(std::all_of(g.begin(), g.end(), [](uint8_t b) { return b == 0; })) << ch;
-  }
-}
-
-TEST(Glyphs, LeftmostPixelIsBitSeven) {
-  // 'L' is drawn with its stem in pixel column 1 and its foot across columns 1-5.
-  EXPECT_EQ(glyph('L')[0], 0x40);
-  EXPECT_EQ(glyph('L')[6], 0x7C);
 }
 
 }  // namespace

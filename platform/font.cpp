@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The console's 8 x 8 glyphs for the printable characters 20h..7Eh.
+// The text screens' 8 x 8 glyphs for the printable characters 20h..7Eh.
 //
 // Each glyph is drawn below as eight rows of eight pixels, '#' set and '.'
 // clear, the leftmost pixel becoming bit 7 of the row's byte. Capitals and
 // digits stand in rows 0-6, the lower-case body in rows 2-6; descenders reach
 // row 7, which the other glyphs leave blank. Columns 6 and 7 stay blank (bar
 // the odd wide glyph) so that neighbouring characters keep apart.
+#include "platform/font.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
-
-#include "platform/z100/console.h"
 
 namespace platform {
 
