@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cctype>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -238,13 +240,24 @@ void earlier_run(const Program& p, Ending e) {
   expect_same(rerun, fresh_process(p, p.whole), std::string(p.name) + "'s rerun");
 }
 
-class OneProcess : public ::testing::TestWithParam<std::tuple<int, Ending>> {};
+using Case = std::tuple<int, Ending>;
+
+// Every program ended every way, but gfx-example, which its display alone
+// ends otherwise than wholly or with Z.
+std::vector<Case> cases() {
+  std::vector<Case> all;
+  for (int p = 0; p < int(programs_under_test().size()); ++p)
+    for (const Ending e : {Ending::kWhole, Ending::kStopped, Ending::kInterrupted, Ending::kRerun, Ending::kException})
+      if (programs_under_test()[std::size_t(p)].main_flow || e == Ending::kWhole || e == Ending::kStopped)
+        all.emplace_back(p, e);
+  return all;
+}
+
+class OneProcess : public ::testing::TestWithParam<Case> {};
 
 TEST_P(OneProcess, ARunAfterAnyOtherIsAFreshProcesssRun) {
   const Program& earlier = programs_under_test()[std::size_t(std::get<0>(GetParam()))];
   const Ending ending = std::get<1>(GetParam());
-  if (!earlier.main_flow && ending != Ending::kWhole && ending != Ending::kStopped)
-    GTEST_SKIP() << earlier.name << " is ended so only from its display";
   earlier_run(earlier, ending);
   // Each program then, with nothing typed: every key read finds the input
   // at its end, so each is a wait, and the capture is taken at the first
@@ -255,17 +268,12 @@ TEST_P(OneProcess, ARunAfterAnyOtherIsAFreshProcesssRun) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EarlierRuns, OneProcess,
-    ::testing::Combine(::testing::Range(0, 4), ::testing::Values(Ending::kWhole, Ending::kStopped,
-                                                                 Ending::kInterrupted, Ending::kRerun,
-                                                                 Ending::kException)),
-    [](const auto& info) {
-      std::string name = programs_under_test()[std::size_t(std::get<0>(info.param))].name;
-      name += std::string("_") + name_of(std::get<1>(info.param));
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EarlierRuns, OneProcess, ::testing::ValuesIn(cases()), [](const auto& info) {
+  std::string name = programs_under_test()[std::size_t(std::get<0>(info.param))].name;
+  name += std::string("_") + name_of(std::get<1>(info.param));
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+});
 
 }  // namespace
