@@ -105,7 +105,12 @@ class PageFrontEnd final : public host::FrontEnd {
   // present: at most once an animation frame, and not at all while the page is
   // hidden.
   platform::HostAnswer turn(const platform::Machine& m) override {
-    machine_ = &m;
+    // The page's pace control, as it stood when the run began, from the
+    // machine's first turn (the run's own pace, if it has one, is on it).
+    if (machine_ != &m) {
+      machine_ = &m;
+      follow_pace();
+    }
     if (emscripten_get_now() - last_yield_ >= kSliceMs) {
       if (frame_due_) present(m);
       page_yield();
