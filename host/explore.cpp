@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/real.h"
 
@@ -26,8 +27,11 @@ PictureExplorer::PictureExplorer(const PictureDescription& picture, std::string 
     : picture_(picture), program_(std::move(program)) {}
 
 void PictureExplorer::look(bool picture_shown, uint32_t frame_width, uint32_t frame_height) {
+  const PlaneRegion was = region_;
   shown_ = picture_shown && frame_width == picture_.frame_width && frame_height == picture_.frame_height &&
            picture_.region(region_);
+  if (shown_) seen_ = true;
+  if (!(region_ == was)) at_limit_ = false;
   if (!shown_) pressed_ = dragging_ = false;
 }
 
@@ -63,38 +67,98 @@ void PictureExplorer::pointer(const PointerEvent& e) {
       if (std::max(std::fabs(e.x - press_x_), std::fabs(e.y - press_y_)) >= kDragThreshold) dragging_ = true;
       if (!dragging_) {
         const Band b = scaled(press_x_, press_y_, 0.5, true);
-        ask(picture_.band(region_, b.x, b.y, b.width, b.height), true);
+        zoom(picture_.band(region_, b.x, b.y, b.width, b.height));
         return;
       }
       dragging_ = false;
       const Band b = dragged(e.x, e.y);
-      if (b.width >= 1 && b.height >= 1) ask(picture_.band(region_, b.x, b.y, b.width, b.height), true);
+      if (b.width >= 1 && b.height >= 1) zoom(picture_.band(region_, b.x, b.y, b.width, b.height));
       return;
     }
-    case PointerEvent::kBack: {
+    case PointerEvent::kBack:
       pressed_ = dragging_ = false;  // and a drag begun is dropped
-      if (!shown_ || before_.empty()) return;
-      const PlaneRegion r = before_.back();  // ask takes it off the stack
-      ask(r, false);
+      go_back();
       return;
-    }
+    case PointerEvent::kForward:
+      pressed_ = dragging_ = false;
+      go_forward();
+      return;
     case PointerEvent::kWheel: {
       if (!shown_ || !inside(e.x, e.y) || e.wheel == 0 || pressed_) return;
       const int notches = std::clamp(e.wheel, -kMostNotches, kMostNotches);
+      const int px = floor_int(e.x), py = floor_int(e.y);
+      // Out right after in (or in after out) at the same pixel: the region before, exactly.
+      if (!before_.empty() && before_.back().wheel == -notches && before_.back().x == px && before_.back().y == py) {
+        go_back();
+        return;
+      }
       const Band b = scaled(e.x, e.y, std::ldexp(1.0, -notches), false);
-      if (b.width >= 1 && b.height >= 1) ask(picture_.band(region_, b.x, b.y, b.width, b.height), true);
+      if (b.width >= 1 && b.height >= 1)
+        zoom(picture_.band(region_, b.x, b.y, b.width, b.height), notches, px, py);
       return;
     }
   }
 }
 
-void PictureExplorer::ask(const PlaneRegion& r, bool remember) {
+namespace {
+// The distance from |v| to the next larger number.
+double unit_in_last_place(double v) {
+  const double m = std::fabs(v);
+  return std::nextafter(m, std::numeric_limits<double>::infinity()) - m;
+}
+}  // namespace
+
+bool PictureExplorer::separated(const PlaneRegion& r) const {
+  const double a_step = r.SIDE / picture_.side_columns, b_step = r.SIDE / picture_.side_lines;
+  const double a_most = std::max(std::fabs(r.ACORNER), std::fabs(r.ACORNER + r.SIDE));
+  const double b_most = std::max(std::fabs(r.BCORNER), std::fabs(r.BCORNER + r.SIDE));
+  return a_step >= kFewestUlps * unit_in_last_place(a_most) && b_step >= kFewestUlps * unit_in_last_place(b_most);
+}
+
+PlaneRegion PictureExplorer::deepest(const PlaneRegion& r) const {
+  const double a = r.ACORNER + r.SIDE / 2, b = r.BCORNER + r.SIDE / 2;  // the centre
+  double side = kFewestUlps * std::max(unit_in_last_place(a) * picture_.side_columns,
+                                       unit_in_last_place(b) * picture_.side_lines);
+  // The corners and the far edges, half a side out, may lie in a larger binade.
+  PlaneRegion d{a - side / 2, b - side / 2, side};
+  for (int i = 0; i < 64 && !separated(d); ++i) {
+    side *= 1.25;
+    d = {a - side / 2, b - side / 2, side};
+  }
+  return d;
+}
+
+void PictureExplorer::zoom(PlaneRegion r, int wheel, int x, int y) {
+  at_limit_ = false;
+  if (std::fabs(r.SIDE) < std::fabs(region_.SIDE) && !separated(r)) {
+    r = deepest(r);
+    if (std::fabs(r.SIDE) >= std::fabs(region_.SIDE)) {
+      at_limit_ = true;  // this picture is as deep as the numbers go
+      return;
+    }
+  }
   if (!picture_.answerable(r)) return;
-  if (remember)
-    before_.push_back(region_);
-  else
-    before_.pop_back();
+  before_.push_back({region_, wheel, x, y});
+  after_.clear();
   asked_ = r;
+}
+
+void PictureExplorer::go_back() {
+  if (!seen_ || before_.empty()) return;
+  const Step s = before_.back();
+  before_.pop_back();
+  after_.push_back({region_, s.wheel, s.x, s.y});
+  at_limit_ = false;
+  asked_ = s.region;
+}
+
+void PictureExplorer::go_forward() {
+  if (!seen_ || after_.empty()) return;
+  const Step s = after_.back();
+  after_.pop_back();
+  before_.push_back({region_, s.wheel, s.x, s.y});
+  at_limit_ = false;
+  asked_ = s.region;
 }
 
 std::optional<std::string> PictureExplorer::take_request() {
@@ -102,6 +166,7 @@ std::optional<std::string> PictureExplorer::take_request() {
   const PlaneRegion r = *asked_;
   asked_.reset();
   shown_ = false;  // until the new run shows its picture
+  region_ = r;     // the region the new run draws: Back and Forward go from it
   return picture_.keys(r);
 }
 
@@ -146,6 +211,7 @@ std::string PictureExplorer::status() const {
     std::snprintf(point, sizeof point, "  a = %.*f  b = %.*f", digits, a, digits, b);
     s += point;
   }
+  if (at_limit_) s += "  - the zoom has reached the precision of the numbers";
   return s;
 }
 

@@ -17,7 +17,7 @@ using PictureDescription = mandelbrot::PictureDescription;
 using PlaneRegion = mandelbrot::Region;  // a region of the plane as an explorer's dialogue takes it
 
 struct PointerEvent {
-  enum Kind { kMove, kPress, kRelease, kBack, kWheel, kLeave } kind;
+  enum Kind { kMove, kPress, kRelease, kBack, kWheel, kLeave, kForward } kind;
   double x = 0, y = 0;  // in the frame's pixels
   int wheel = 0;        // > 0: zoom in, that many times
 };
@@ -34,21 +34,35 @@ class PictureExplorer {
 
   // What is on show at a look: whether the picture is (the machine shows a
   // picture in a frame of the picture's size). While it is not, the pointer
-  // does nothing; the program's region is read from it when it is.
+  // zooms nothing; the program's region is read from it when it is.
   void look(bool picture_shown, uint32_t frame_width, uint32_t frame_height);
 
   // One pointer event. A left drag outlines a band of the picture's shape
   // from where it started; its release asks for the band's region. A click
   // without a drag asks for the region of half the side centred on the point;
   // the wheel zooms in or out twice a notch, the point under the pointer
-  // staying where it is; the back button drops a drag begun and asks for the
-  // region before.
+  // staying where it is, and a notch that undoes the one before at the same
+  // point goes back to exactly its region; the back button drops a drag
+  // begun and asks for the region before, the forward button for the one
+  // Back left. Back and forward need no picture on show, only one seen: an
+  // exploration outlives the program's end. A zoom stops at the precision of
+  // the numbers (separated(), below): one that would go deeper goes to the
+  // deepest region there is about its centre, or, from there, is not made
+  // and the status says so.
   void pointer(const PointerEvent& e);
 
-  // The region asked for since the last call, as the keys to type; the
-  // region it leaves becomes the one Back returns to (Back's own ask does
-  // not). Nothing when none was asked.
+  // The region asked for since the last call, as the keys to type. Nothing
+  // when none was asked.
   std::optional<std::string> take_request();
+
+  // Whether a picture of r, drawn with the program's steps (its side over
+  // the columns and over the lines it spans), puts each column and each row
+  // on a point of its own: each step at least kFewestUlps units in the last
+  // place of the largest coordinate on its axis. Four keeps every rounded
+  // point at least three units from the next and their spacing even to a
+  // quarter of a step, so the picture shows no streaks or blocks.
+  static constexpr double kFewestUlps = 4;
+  bool separated(const PlaneRegion& r) const;
 
   // The band being dragged, if any.
   std::optional<Band> band() const;
@@ -67,7 +81,12 @@ class PictureExplorer {
 
  private:
   bool inside(double x, double y) const;
-  void ask(const PlaneRegion& r, bool remember);
+  // A zoom to r (the wheel's notches and pixel when the wheel made it).
+  void zoom(PlaneRegion r, int wheel = 0, int x = 0, int y = 0);
+  void go_back();
+  void go_forward();
+  // The deepest region about r's centre that the numbers separate.
+  PlaneRegion deepest(const PlaneRegion& r) const;
   // The band of `scale` times the side with frame point (x, y) at the same
   // place in it as in the side (or at its centre).
   Band scaled(double x, double y, double scale, bool centred) const;
@@ -77,7 +96,15 @@ class PictureExplorer {
   std::string program_;
   bool shown_ = false;
   PlaneRegion region_{};
-  std::vector<PlaneRegion> before_;  // Back's regions, the last on top
+  // A region left, with the wheel's notches and pixel that left it (0: not the wheel).
+  struct Step {
+    PlaneRegion region;
+    int wheel = 0, x = 0, y = 0;
+  };
+  std::vector<Step> before_;  // Back's regions, the last on top
+  std::vector<Step> after_;   // Forward's: what Back left, the last on top
+  bool seen_ = false;         // a picture's region has been seen
+  bool at_limit_ = false;     // the last zoom was refused at the numbers' precision
   std::optional<PlaneRegion> asked_;
   bool pressed_ = false, dragging_ = false;
   double press_x_ = 0, press_y_ = 0, x_ = -1, y_ = -1;

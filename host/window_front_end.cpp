@@ -194,6 +194,7 @@ class WindowFrontEnd final : public FrontEnd {
         case Z100_POINTER_PRESS: e.kind = PointerEvent::kPress; break;
         case Z100_POINTER_RELEASE: e.kind = PointerEvent::kRelease; break;
         case Z100_POINTER_BACK: e.kind = PointerEvent::kBack; break;
+        case Z100_POINTER_FORWARD: e.kind = PointerEvent::kForward; break;
         case Z100_POINTER_WHEEL: e.kind = PointerEvent::kWheel, e.wheel = p.wheel; break;
         case Z100_POINTER_LEAVE: e.kind = PointerEvent::kLeave; break;
         default: break;

@@ -55,6 +55,9 @@ KeyResult map_key(int32_t sym, uint16_t mod) {
   const bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT;
   if (is_modifier(sym)) return {};
   if (sym == SDLK_F12) return {KeyAction::kScreenshot, 0, {}, false};
+  // As a browser goes back and forward.
+  if (alt && !ctrl && sym == SDLK_LEFT) return {KeyAction::kBack, 0, {}, false};
+  if (alt && !ctrl && sym == SDLK_RIGHT) return {KeyAction::kForward, 0, {}, false};
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:

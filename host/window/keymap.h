@@ -15,6 +15,8 @@ enum class KeyAction : uint8_t {
   kInterrupt,   // Ctrl-C: end the run as an interrupt
   kScreenshot,  // F12
   kFullScreen,  // Alt+Enter
+  kBack,        // Alt+Left: an explorer's region before
+  kForward,     // Alt+Right: ... and after, again
 };
 
 struct KeyResult {

@@ -191,6 +191,13 @@ void handle(z100_window* w, const SDL_Event& e, z100_window_events* out, bool& r
             redraw = true;
           }
           break;
+        case KeyAction::kBack:
+        case KeyAction::kForward: {
+          int mx = 0, my = 0;
+          SDL_GetMouseState(&mx, &my);
+          add_pointer(w, out, k.action == KeyAction::kBack ? Z100_POINTER_BACK : Z100_POINTER_FORWARD, mx, my, 0);
+          break;
+        }
         case KeyAction::kNone: break;
       }
       break;
@@ -205,6 +212,8 @@ void handle(z100_window* w, const SDL_Event& e, z100_window_events* out, bool& r
         add_pointer(w, out, down ? Z100_POINTER_PRESS : Z100_POINTER_RELEASE, e.button.x, e.button.y, 0);
       else if (down && (e.button.button == SDL_BUTTON_RIGHT || e.button.button == SDL_BUTTON_X1))
         add_pointer(w, out, Z100_POINTER_BACK, e.button.x, e.button.y, 0);
+      else if (down && e.button.button == SDL_BUTTON_X2)
+        add_pointer(w, out, Z100_POINTER_FORWARD, e.button.x, e.button.y, 0);
       break;
     }
     case SDL_MOUSEWHEEL: {

@@ -13,7 +13,7 @@
 extern "C" {
 #endif
 
-#define Z100_WINDOW_ABI_VERSION 2u
+#define Z100_WINDOW_ABI_VERSION 3u
 #define Z100_WINDOW_ENTRY "z100_window_entry"
 
 typedef struct z100_window z100_window;
@@ -38,8 +38,9 @@ enum {
 
 /* The pointer over the frame, in the frame's pixels (fractions kept; outside
  * the frame below 0 or at its size and beyond). Only the left button presses
- * and releases; the right button and the back button go back. Moves in a row
- * are reported as the last of them. */
+ * and releases; the right button, the back button and Alt+Left go back, the
+ * forward button and Alt+Right forward. Moves in a row are reported as the
+ * last of them. */
 enum {
   Z100_POINTER_MOVE = 1,
   Z100_POINTER_PRESS,   /* the left button went down */
@@ -47,6 +48,7 @@ enum {
   Z100_POINTER_BACK,    /* the right or the back button went down */
   Z100_POINTER_WHEEL,   /* wheel > 0: turned away from the user */
   Z100_POINTER_LEAVE,   /* the pointer left the window */
+  Z100_POINTER_FORWARD, /* the forward button went down */
 };
 #define Z100_WINDOW_MAX_POINTER 32u
 typedef struct {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,9 +113,9 @@ TEST_F(Explore, AClickHalvesTheSideAboutThePointAndTheWheelZoomsKeepingThePointI
     const char* keys;
     int height;
   } cases[] = {{1, "80,40,320", 120},
-               {-1, "-160,-80,1280", 480},
                {2, "120,60,160", 60},
-               {10, "150,75,40", 15}};  // four notches at most at once
+               {10, "150,75,40", 15},  // four notches at most at once
+               {-1, "-160,-80,1280", 480}};
   for (const auto& c : cases) {
     explorer.pointer(at(PointerEvent::kWheel, 160, 80, c.wheel));
     EXPECT_EQ(explorer.take_request(), c.keys) << c.wheel;
@@ -156,7 +157,6 @@ TEST_F(Explore, ThePointerDoesNothingWhileNoPictureIsShown) {
     explorer.look(c.picture, c.width, c.height);
     drag(10, 10, 330, 130);
     explorer.pointer(at(PointerEvent::kWheel, 100, 100, 1));
-    explorer.pointer(at(PointerEvent::kBack, 100, 100));
     EXPECT_FALSE(explorer.take_request());
     EXPECT_EQ(explorer.status(), "");
     EXPECT_EQ(explorer.command_line(), "");
@@ -172,6 +172,51 @@ TEST_F(Explore, ThePointerDoesNothingWhileNoPictureIsShown) {
   EXPECT_EQ(explorer.take_request(), "-2,-1.25,2.9");
 }
 
+TEST_F(Explore, BackAndForwardOutliveThePicture) {
+  drag(0, 0, 320, 120);
+  const std::string zoomed = *explorer.take_request();
+  shows(zoomed);
+  // The program ends and clears its screen: the console's text is on show.
+  explorer.look(false, 640, 240);
+  explorer.pointer(at(PointerEvent::kBack, 10, 10));
+  EXPECT_EQ(explorer.take_request(), "-2,-1.25,2.9");
+  explorer.look(false, 640, 240);  // the new run's dialogue
+  explorer.pointer(at(PointerEvent::kForward, 10, 10));
+  EXPECT_EQ(explorer.take_request(), zoomed);
+  explorer.pointer(at(PointerEvent::kForward, 10, 10));
+  EXPECT_FALSE(explorer.take_request()) << "nothing after the last region";
+  // A zoom drops what Back left.
+  shows(zoomed);
+  explorer.pointer(at(PointerEvent::kBack, 10, 10));
+  shows(*explorer.take_request());
+  drag(0, 0, 160, 60);
+  shows(*explorer.take_request());
+  explorer.pointer(at(PointerEvent::kForward, 10, 10));
+  EXPECT_FALSE(explorer.take_request());
+}
+
+TEST_F(Explore, TheWheelOutRightAfterInAtThePointGoesBackExactly) {
+  for (const double x : {13.7, 301.2, 555.5}) {
+    SetUp();
+    const std::string start = "-2,-1.25,2.9";
+    std::vector<std::string> way{start};
+    for (int i = 0; i < 3; ++i) {
+      explorer.pointer(at(PointerEvent::kWheel, x, 77.3, 1));
+      way.push_back(*explorer.take_request());
+      shows(way.back());
+    }
+    for (int i = 3; i-- > 0;) {
+      explorer.pointer(at(PointerEvent::kWheel, x, 77.3, -1));
+      const std::optional<std::string> back = explorer.take_request();
+      EXPECT_EQ(back, way[std::size_t(i)]) << x;
+      shows(*back);
+    }
+    // Elsewhere a notch out is a zoom of its own.
+    explorer.pointer(at(PointerEvent::kWheel, x + 40, 77.3, -1));
+    EXPECT_NE(explorer.take_request(), start);
+  }
+}
+
 TEST_F(Explore, TheTitleSaysTheRegionAndThePointUnderThePointerToAPixelsDigits) {
   EXPECT_EQ(explorer.status(), "ACORNER -2  BCORNER -1.25  SIDE 2.9");
   explorer.pointer(at(PointerEvent::kMove, 320.7, 0.2));
@@ -183,6 +228,74 @@ TEST_F(Explore, TheTitleSaysTheRegionAndThePointUnderThePointerToAPixelsDigits) 
   explorer.pointer(at(PointerEvent::kMove, 0, 239));
   EXPECT_EQ(explorer.status(), "ACORNER 0.25  BCORNER 0  SIDE 2.9e-06  a = 0.2500000000  b = 0.0000000000");
   EXPECT_EQ(explorer.command_line(), "prog --keys='0.25,0,2.9e-06'");
+}
+
+}  // namespace
+
+namespace {
+
+std::string exact(double v) {
+  char s[40];
+  std::snprintf(s, sizeof s, "%.17g", v);
+  return s;
+}
+
+// A picture mapped as the explorers map it: 640 columns and 240 lines to a
+// side, row 0 the bottom line, a band's corner the plane point of its
+// bottom-left pixel.
+const host::PictureDescription kPlane = {
+    .frame_width = 640,
+    .frame_height = 240,
+    .side_top = 0,
+    .side_columns = 640,
+    .side_lines = 240,
+    .region = [](PlaneRegion& out) {
+      out = g_region;
+      return true;
+    },
+    .point = [](const PlaneRegion& r, int x, int y, double& a, double& b) {
+      a = x * (r.SIDE / 640) + r.ACORNER;
+      b = (239 - y) * (r.SIDE / 240) + r.BCORNER;
+    },
+    .band = [](const PlaneRegion& r, int x, int y, int width, int height) {
+      return PlaneRegion{x * (r.SIDE / 640) + r.ACORNER, (239 - (y + height - 1)) * (r.SIDE / 240) + r.BCORNER,
+                         width * (r.SIDE / 640)};
+    },
+    .answerable = [](const PlaneRegion&) { return true; },
+    .answer = exact,
+    .keys = [](const PlaneRegion& r) { return exact(r.ACORNER) + "," + exact(r.BCORNER) + "," + exact(r.SIDE); },
+};
+
+TEST(ExplorePrecision, ClicksAtOnePointStopWhereTheNumbersStopAndTheTitleSaysSo) {
+  for (const auto& [x, y] : {std::pair{277.3, 124.6}, std::pair{600.5, 3.5}, std::pair{22.2, 230.1}}) {
+    host::PictureExplorer explorer{kPlane, "prog"};
+    g_region = {-2, -1.25, 2.9};
+    explorer.look(true, 640, 240);
+    int zooms = 0;
+    for (int click = 0; click < 70; ++click) {
+      explorer.pointer(at(PointerEvent::kPress, x, y));
+      explorer.pointer(at(PointerEvent::kRelease, x, y));
+      const std::optional<std::string> keys = explorer.take_request();
+      if (!keys) break;
+      ++zooms;
+      double a, b, s;
+      ASSERT_EQ(std::sscanf(keys->c_str(), "%lf,%lf,%lf", &a, &b, &s), 3);
+      g_region = {a, b, s};
+      explorer.look(true, 640, 240);
+    }
+    EXPECT_LT(zooms, 70) << "the zooms went on past the numbers' precision";
+    EXPECT_GT(zooms, 30) << "the zooms stopped long before it";
+    // The picture stays: the deepest the numbers separate, and half its side no longer.
+    EXPECT_TRUE(explorer.separated(g_region));
+    EXPECT_FALSE(explorer.separated({g_region.ACORNER, g_region.BCORNER, g_region.SIDE / 2}));
+    EXPECT_NE(explorer.status().find("the zoom has reached the precision of the numbers"), std::string::npos);
+    // The wheel in is refused the same way; out still zooms, and the note goes.
+    explorer.pointer(at(PointerEvent::kWheel, x, y, 1));
+    EXPECT_FALSE(explorer.take_request());
+    explorer.pointer(at(PointerEvent::kWheel, x + 1, y, -1));
+    EXPECT_EQ(explorer.status().find("precision"), std::string::npos);
+    EXPECT_TRUE(explorer.take_request());
+  }
 }
 
 }  // namespace

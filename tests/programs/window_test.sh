@@ -364,6 +364,72 @@ wait_for_title "mandelbrot-explorer ended (status 0)"
 keys space
 expect_end 0
 
+# The numbers' limit: a click at a point near the boundary, then clicks at
+# the window's centre, where that point then is, zoom in until the numbers
+# can no longer tell one pixel's point from the next; there the picture
+# stays and the title says so.
+start explore-limit mandelbrot-explorer --display=window --scale 1
+keys "${answers[@]}"
+for i in $(seq 100); do [ "$(title_region)" = "$default_region" ] && break; sleep 0.1; done
+[ "$(title_region)" = "$default_region" ] || fail "title \"$(title)\" does not report the default region"
+region=$default_region
+limit=
+for n in $(seq 70); do
+  if [ "$n" = 1 ]; then at="277 249"; else at="320 240"; fi
+  xdotool mousemove --window "$wid" $at click 1 || fail "xdotool click"
+  for i in $(seq 100); do
+    now=$(title_region)
+    [[ "$(title)" == *"the zoom has reached the precision of the numbers"* ]] && limit=$n && break
+    [ -n "$now" ] && [ "$now" != "$region" ] && break
+    sleep 0.05
+  done
+  [ -n "$limit" ] && break
+  [ "$now" != "$region" ] || fail "click $n: the title stays at \"$(title)\""
+  region=$now
+done
+[ -n "$limit" ] || fail "70 clicks did not reach the numbers' limit (SIDE ${region##* })"
+awk -v s="${region##* }" 'BEGIN { exit !(s > 4.5e-14 && s < 1e-11) }' ||
+  fail "the deepest picture has SIDE ${region##* }"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
+# An exploration outlives the program's end: Z while a zoom's picture is
+# drawn ends the program (status 1 in the title), and then the right button
+# draws the region before and the forward button the zoomed one again.
+start explore-after-stop mandelbrot-explorer --display=window --scale 1 --pace 50000
+keys "${answers[@]}"
+for i in $(seq 100); do [ "$(title_region)" = "$default_region" ] && break; sleep 0.1; done
+drag 100 100 300 200
+wait_for_new_region "$default_region"
+zoomed=$region
+keys z
+wait_for_title "mandelbrot-explorer ended (status 1)"
+xdotool mousemove --window "$wid" 320 240 click 3 || fail "xdotool click 3"
+for i in $(seq 100); do [ "$(title_region)" = "$default_region" ] && break; sleep 0.1; done
+[ "$(title_region)" = "$default_region" ] || fail "back after the end: title \"$(title)\""
+xdotool click 9 || fail "xdotool click 9"
+for i in $(seq 100); do [ "$(title_region)" = "$zoomed" ] && break; sleep 0.1; done
+[ "$(title_region)" = "$zoomed" ] || fail "forward: title \"$(title)\", expected \"$zoomed\""
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
+# The wheel comes back: three notches in, then three out, the pointer
+# where it was, at a few odd pixels, end at the region they started from.
+start explore-wheel mandelbrot-explorer --display=window --scale 1
+keys "${answers[@]}"
+for i in $(seq 100); do [ "$(title_region)" = "$default_region" ] && break; sleep 0.1; done
+for at in "101 77" "333 211" "517 399"; do
+  xdotool mousemove --window "$wid" $at || fail "xdotool mousemove"
+  region=$default_region
+  for button in 4 4 4 5 5 5; do
+    xdotool click "$button" || fail "xdotool click $button"
+    wait_for_new_region "$region"
+  done
+  [ "$region" = "$default_region" ] || fail "the wheel at $at: in and out ended at \"$region\""
+done
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
 # auto, typed at a terminal on a desktop: the window (the terminal is a pty
 # of script's; the window is found by its title).
 case_name=auto
