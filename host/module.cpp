@@ -140,8 +140,7 @@ void* open_module(const char* name, const char* entry, std::string& error) {
                         : std::strcmp(name, "termgfx") == 0 ? Z100_TERMGFX_PACKAGE
                                                             : "";
   if (!present && *package) {
-    error = std::string(std::strcmp(name, "window") == 0 ? "the window is " : "") +
-            "not installed: install the package " + package;
+    error = "the " + std::string(name) + " module (" + file + ") is not installed: install the package " + package;
     return nullptr;
   }
   error = "the " + std::string(name) + " module (" + file + ") " + reason;

@@ -130,7 +130,7 @@ done
 DISPLAY=:4077 "$alone/usr/bin/mandelbrot-explorer" --display=window </dev/null >/dev/null 2>"$work/window-alone.err"
 status=$?
 [ "$status" = 3 ] || fail "--display=window without its package: status $status"
-[ "$(cat "$work/window-alone.err")" = "mandelbrot-explorer: --display=window: the window is not installed: install the package z100-fractals-window" ] ||
+[ "$(cat "$work/window-alone.err")" = "mandelbrot-explorer: --display=window: the window module (z100-window.so) is not installed: install the package z100-fractals-window" ] ||
   fail "--display=window without its package said: $(cat "$work/window-alone.err")"
 tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
 if command -v tmux >/dev/null 2>&1; then
@@ -143,7 +143,7 @@ if command -v tmux >/dev/null 2>&1; then
   tm send-keys -t alone Enter Enter Enter x
   for _ in $(seq 100); do [ -f "$work/term-alone.done" ] && break; sleep 0.1; done
   [ -f "$work/term-alone.done" ] || fail "mandelbrot-direct in a terminal did not end"
-  [ "$(cat "$work/term-alone.err")" = "mandelbrot-direct: terminal graphics: not installed: install the package z100-fractals-terminal" ] ||
+  [ "$(cat "$work/term-alone.err")" = "mandelbrot-direct: terminal graphics: the termgfx module (z100-termgfx.so) is not installed: install the package z100-fractals-terminal" ] ||
     fail "terminal graphics without their package said: $(cat "$work/term-alone.err")"
 fi
 

@@ -68,7 +68,7 @@ TEST(Module, AMissingWindowNamesItsPackage) {
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 3);
   EXPECT_EQ(programs::read_file(err),
-            "mandelbrot-direct: --display=window: the window is not installed: install the package "
+            "mandelbrot-direct: --display=window: the window module (z100-window.so) is not installed: install the package "
             "z100-fractals-window\n");
 }
 
