@@ -32,11 +32,11 @@ test: deps-test
 	$(MAKE) build-only TESTS=ON
 	ctest --preset default -j $(JOBS)
 
-# The .deb of the programs: build/z100-fractals_VERSION_ARCH.deb.
+# The Debian packages, from a clean copy of the sources (debian/): in build/,
+# z100-fractals_VERSION_ARCH.deb and the others beside it.
 package:
 	@scripts/install-deps package
-	$(MAKE) build-only
-	cd build && cpack -G DEB
+	scripts/make-packages build
 
 # Into PREFIX (default /usr/local), as `cmake --install` puts it.
 PREFIX ?= /usr/local

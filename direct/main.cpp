@@ -10,7 +10,8 @@ constexpr mandelbrot::PictureDescription kPicture = mandelbrot::describe_picture
 int main(int argc, char** argv) {
   return host::run_program(argc, argv,
                            {"mandelbrot-direct",
-                            "Explores the Mandelbrot set in black and white, writing the Z-100's video planes directly.",
+                            "Explores the Mandelbrot set in black and white, writing the Z-100's video\n"
+                            "planes directly.",
                             &kPicture},
                            direct::main_flow);
 }

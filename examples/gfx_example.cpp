@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gfxlib/gd.h"
@@ -264,31 +265,31 @@ int main_flow() {
   return 0;
 }
 
+// The mode, when one is given (before or after the machine options), else
+// every mode in turn. Each start chooses anew (a page starts the program many
+// times).
+bool take_mode(const std::vector<std::string>& operands, std::string& error) {
+  chosen.clear();
+  if (operands.size() > 1) {
+    error = "extra operand '" + operands[1] + "'";
+    return false;
+  }
+  for (const Mode& mode : kModes)
+    if (operands.empty() || operands[0] == mode.name) chosen.push_back(&mode);
+  if (chosen.empty()) {
+    error = "unknown mode '" + operands[0] + "': use";
+    for (const Mode& mode : kModes) error += std::string(" ") + mode.name;
+  }
+  return !chosen.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The mode, when given, is the first argument; the rest are the machine's.
-  // Each start chooses anew (a page starts the program many times).
-  chosen.clear();
-  if (argc > 1 && argv[1][0] != '-') {
-    for (const Mode& mode : kModes)
-      if (std::strcmp(argv[1], mode.name) == 0) chosen.push_back(&mode);
-    if (chosen.empty()) {
-      std::fprintf(stderr, "gfx-example: unknown mode '%s': use", argv[1]);
-      for (const Mode& mode : kModes) std::fprintf(stderr, " %s", mode.name);
-      std::fprintf(stderr, "\n");
-      return 2;
-    }
-    argv[1] = argv[0];
-    --argc;
-    ++argv;
-  } else {
-    for (const Mode& mode : kModes) chosen.push_back(&mode);
-  }
   const host::ProgramInfo info = {
       "gfx-example",
-      "Draws a test card with the graphics library in MODE, given first: one of\n"
-      "z100-240 z100-480 cga-320 cga-640 cga-400 ega bios-4 bios-10h (none: each in turn).",
-      nullptr, "[MODE]"};
+      "Draws a test card with the graphics library in MODE: one of z100-240\n"
+      "z100-480 cga-320 cga-640 cga-400 ega bios-4 bios-10h (none: each in turn).",
+      nullptr, "[MODE]", take_mode};
   return host::run_program(argc, argv, info, main_flow);
 }

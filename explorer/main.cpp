@@ -10,8 +10,8 @@ constexpr mandelbrot::PictureDescription kPicture = mandelbrot::describe_picture
 int main(int argc, char** argv) {
   return host::run_program(argc, argv,
                            {"mandelbrot-explorer",
-                            "Explores the Mandelbrot set in colour bands through the graphics library, on the "
-                            "Z-100's 640 x 240 screen.",
+                            "Explores the Mandelbrot set in colour bands through the graphics library,\n"
+                            "on the Z-100's 640 x 240 screen.",
                             &kPicture},
                            explorer::main_flow);
 }

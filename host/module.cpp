@@ -114,9 +114,11 @@ void* open_module(const char* name, const char* entry, std::string& error) {
     return nullptr;
   }
   std::string reason = "not found in " + dir + " or " + dir + Z100_MODULES_FROM_BIN;
+  bool present = false;
   // Only full paths: a module is never looked up on the library search path.
   for (const std::string& candidate : {dir + file, dir + Z100_MODULES_FROM_BIN + file}) {
     if (::access(candidate.c_str(), R_OK) != 0) continue;
+    present = true;
     std::string why;
     if (!check_module_file(candidate, why)) {
       reason = "at " + candidate + " " + why;
@@ -131,6 +133,15 @@ void* open_module(const char* name, const char* entry, std::string& error) {
     if (void* sym = ::dlsym(handle, entry)) return sym;
     reason = candidate + " has no " + entry;
     ::dlclose(handle);
+  }
+  // Installed from packages, a module that is nowhere is a package not
+  // installed: say which.
+  const char* package = std::strcmp(name, "window") == 0    ? Z100_WINDOW_PACKAGE
+                        : std::strcmp(name, "termgfx") == 0 ? Z100_TERMGFX_PACKAGE
+                                                            : "";
+  if (!present && *package) {
+    error = "the " + std::string(name) + " module (" + file + ") is not installed: install the package " + package;
+    return nullptr;
   }
   error = "the " + std::string(name) + " module (" + file + ") " + reason;
   return nullptr;

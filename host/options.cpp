@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/options.h"
 
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,26 +28,6 @@ bool two_digits(std::string_view s, std::size_t at, unsigned limit, uint8_t& out
   if (ec != std::errc{} || end != s.data() + at + 2 || v > limit) return false;
   out = uint8_t(v);
   return true;
-}
-
-// "--name=value" or "--name value"; advances i past a separate value.
-bool option_value(int argc, char** argv, int& i, std::string_view name, std::string& value,
-                  bool& missing) {
-  const std::string_view arg = argv[i];
-  missing = false;
-  if (arg == name) {
-    if (i + 1 >= argc) {
-      missing = true;
-      return true;
-    }
-    value = argv[++i];
-    return true;
-  }
-  if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
-    value = std::string(arg.substr(name.size() + 1));
-    return true;
-  }
-  return false;
 }
 
 // A decimal number in [low, high], digits only.
@@ -128,95 +109,192 @@ bool parse_clock(const std::string& text, platform::DosTime& out) {
          two_digits(s, 6, 59, out.second) && two_digits(s, 9, 99, out.hundredths);
 }
 
-ParseResult parse_options(int argc, char** argv, Options& out, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    std::string value;
-    bool missing = false;
-    if (arg == "--help" || arg == "-h") return ParseResult::kHelp;
-    if (arg == "--version") return ParseResult::kVersion;
-    if (option_value(argc, argv, i, "--display", value, missing)) {
-      if (missing) {
-        error = "--display needs a value: auto, terminal, window or none";
-        return ParseResult::kError;
-      }
-      if (value == "auto") out.display = DisplayKind::kAuto;
-      else if (value == "terminal") out.display = DisplayKind::kTerminal;
-      else if (value == "window") out.display = DisplayKind::kWindow;
-      else if (value == "none") out.display = DisplayKind::kNone;
-      else {
-        error = "unknown display '" + value + "': use auto, terminal, window or none";
-        return ParseResult::kError;
-      }
-    } else if (option_value(argc, argv, i, "--aspect", value, missing)) {
-      if (!missing && value == "square") out.square_pixels = true;
-      else if (!missing && value == "display") out.square_pixels = false;
-      else {
-        error = "--aspect needs a value: display or square";
-        return ParseResult::kError;
-      }
-    } else if (option_value(argc, argv, i, "--scale", value, missing)) {
-      if (missing || !whole_number(value, 1u, 16u, out.scale)) {
-        error = "--scale needs a whole number from 1 to 16";
-        return ParseResult::kError;
-      }
-    } else if (option_value(argc, argv, i, "--capture-dir", value, missing)) {
-      if (missing || value.empty()) {
-        error = "--capture-dir needs a folder";
-        return ParseResult::kError;
-      }
-      out.capture_dir = value;
-    } else if (option_value(argc, argv, i, "--term-graphics", value, missing)) {
-      static constexpr std::pair<std::string_view, TermGraphics> kModes[] = {
-          {"auto", TermGraphics::kAuto},   {"kitty", TermGraphics::kKitty},
-          {"iterm2", TermGraphics::kIterm2}, {"sixel", TermGraphics::kSixel},
-          {"symbols", TermGraphics::kSymbols}, {"none", TermGraphics::kNone}};
-      bool known = false;
-      for (const auto& [name, mode] : kModes)
-        if (!missing && value == name) {
-          out.term_graphics = mode;
-          known = true;
-        }
-      if (!known) {
-        error = "--term-graphics needs a value: auto, kitty, iterm2, sixel, symbols or none";
-        return ParseResult::kError;
-      }
-    } else if (option_value(argc, argv, i, "--pace", value, missing)) {
-      uint32_t pace = 0;
-      if (missing || !whole_number<uint32_t>(value, 1, 100000000, pace)) {
-        error = "--pace needs a number of input-status calls a second, from 1 to 100000000";
-        return ParseResult::kError;
-      }
-      out.pace = pace;
-    } else if (option_value(argc, argv, i, "--keys", value, missing)) {
-      if (missing) {
-        error = "--keys needs the keys to type";
-        return ParseResult::kError;
-      }
-      if (!platform::parse_key_script(value, out.keys, error)) return ParseResult::kError;
-    } else if (option_value(argc, argv, i, "--clock", value, missing)) {
-      platform::DosTime t{};
-      if (missing || !parse_clock(value, t)) {
-        error = "--clock needs a time of day as HH:MM:SS.hh";
-        return ParseResult::kError;
-      }
-      out.clock = t;
-    } else if (option_value(argc, argv, i, "--screenshot", value, missing)) {
-      if (missing || value.empty()) {
-        error = "--screenshot needs a file name";
-        return ParseResult::kError;
-      }
-      out.screenshot = value;
-    } else if (option_value(argc, argv, i, "--dump-video", value, missing)) {
-      if (missing || value.empty()) {
-        error = "--dump-video needs a file name";
-        return ParseResult::kError;
-      }
-      out.dump = value;
-    } else {
-      error = "unknown option '" + std::string(arg) + "' (see --help)";
-      return ParseResult::kError;
+namespace {
+
+// The long options, each with its own code for the switch below; -h is the
+// one short option.
+enum OptionCode : int {
+  kHelp = 'h',
+  kDisplay = 256,
+  kAspect,
+  kScale,
+  kCaptureDir,
+  kTermGraphics,
+  kPace,
+  kKeys,
+  kClock,
+  kScreenshot,
+  kDumpVideo,
+  kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"display", required_argument, nullptr, kDisplay},
+    {"aspect", required_argument, nullptr, kAspect},
+    {"scale", required_argument, nullptr, kScale},
+    {"capture-dir", required_argument, nullptr, kCaptureDir},
+    {"term-graphics", required_argument, nullptr, kTermGraphics},
+    {"pace", required_argument, nullptr, kPace},
+    {"keys", required_argument, nullptr, kKeys},
+    {"clock", required_argument, nullptr, kClock},
+    {"screenshot", required_argument, nullptr, kScreenshot},
+    {"dump-video", required_argument, nullptr, kDumpVideo},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What getopt_long refused in `arg`, in the words GNU's programs use (the
+// parser itself is kept quiet, so that the message carries the program's
+// name and goes out once).
+std::string rejected(std::string_view arg, int code, int letter) {
+  if (arg.substr(0, 2) != "--") {
+    if (code == ':') return "option requires an argument -- '" + std::string(1, char(letter)) + "'";
+    return "invalid option -- '" + std::string(1, char(letter)) + "'";
+  }
+  const std::string_view body = arg.substr(2);
+  const std::string_view name = body.substr(0, body.find('='));
+  std::vector<const option*> matches;
+  for (const option* o = kLongOptions; o->name; ++o) {
+    const std::string_view full = o->name;
+    if (full == name) {
+      matches.assign(1, o);
+      break;
     }
+    if (full.substr(0, name.size()) == name) matches.push_back(o);
+  }
+  if (matches.empty() || name.empty()) return "unrecognized option '" + std::string(arg) + "'";
+  if (matches.size() > 1) {
+    std::string m = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
+    for (const option* o : matches) m += std::string(" '--") + o->name + "'";
+    return m;
+  }
+  if (matches[0]->has_arg == no_argument) return "option '--" + std::string(matches[0]->name) + "' doesn't allow an argument";
+  return "option '--" + std::string(matches[0]->name) + "' requires an argument";
+}
+
+}  // namespace
+
+ParseResult parse_options(int argc, char** argv, Options& out, std::string& error, bool operands) {
+  // getopt_long keeps its place in globals: 0 starts it afresh on this argv.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int before = optind;
+    const int code = ::getopt_long(argc, argv, ":h", kLongOptions, nullptr);
+    if (code == -1) break;
+    // The option getopt_long refused, where it refused one (its value, if
+    // any, is in optarg).
+    const int at = std::clamp(optind - 1, 1, std::max(argc - 1, 1));
+    const std::string value = optarg ? optarg : "";
+    switch (code) {
+      case kHelp:
+        return ParseResult::kHelp;
+      case kVersion:
+        return ParseResult::kVersion;
+      case '?':
+      case ':': {
+        // getopt_long has moved past a long option it refused; a letter it
+        // refused may be inside a cluster ("-xh"), where it has not.
+        const int bad = optind > before ? at : std::max(before, 1);
+        error = rejected(bad < argc ? argv[bad] : "", code, optopt);
+        return ParseResult::kError;
+      }
+      case kDisplay:
+        if (value == "auto") out.display = DisplayKind::kAuto;
+        else if (value == "terminal") out.display = DisplayKind::kTerminal;
+        else if (value == "window") out.display = DisplayKind::kWindow;
+        else if (value == "none") out.display = DisplayKind::kNone;
+        else {
+          error = "unknown display '" + value + "': use auto, terminal, window or none";
+          return ParseResult::kError;
+        }
+        break;
+      case kAspect:
+        if (value == "square") out.square_pixels = true;
+        else if (value == "display") out.square_pixels = false;
+        else {
+          error = "--aspect needs a value: display or square";
+          return ParseResult::kError;
+        }
+        break;
+      case kScale:
+        if (!whole_number(value, 1u, 16u, out.scale)) {
+          error = "--scale needs a whole number from 1 to 16";
+          return ParseResult::kError;
+        }
+        break;
+      case kCaptureDir:
+        if (value.empty()) {
+          error = "--capture-dir needs a folder";
+          return ParseResult::kError;
+        }
+        out.capture_dir = value;
+        break;
+      case kTermGraphics: {
+        static constexpr std::pair<std::string_view, TermGraphics> kModes[] = {
+            {"auto", TermGraphics::kAuto},   {"kitty", TermGraphics::kKitty},
+            {"iterm2", TermGraphics::kIterm2}, {"sixel", TermGraphics::kSixel},
+            {"symbols", TermGraphics::kSymbols}, {"none", TermGraphics::kNone}};
+        bool known = false;
+        for (const auto& [name, mode] : kModes)
+          if (value == name) {
+            out.term_graphics = mode;
+            known = true;
+          }
+        if (!known) {
+          error = "--term-graphics needs a value: auto, kitty, iterm2, sixel, symbols or none";
+          return ParseResult::kError;
+        }
+        break;
+      }
+      case kPace: {
+        uint32_t pace = 0;
+        if (!whole_number<uint32_t>(value, 1, 100000000, pace)) {
+          error = "--pace needs a number of input-status calls a second, from 1 to 100000000";
+          return ParseResult::kError;
+        }
+        out.pace = pace;
+        break;
+      }
+      case kKeys:
+        if (!platform::parse_key_script(value, out.keys, error)) return ParseResult::kError;
+        break;
+      case kClock: {
+        platform::DosTime t{};
+        if (!parse_clock(value, t)) {
+          error = "--clock needs a time of day as HH:MM:SS.hh";
+          return ParseResult::kError;
+        }
+        out.clock = t;
+        break;
+      }
+      case kScreenshot:
+        if (value.empty()) {
+          error = "--screenshot needs a file name";
+          return ParseResult::kError;
+        }
+        out.screenshot = value;
+        break;
+      case kDumpVideo:
+        if (value.empty()) {
+          error = "--dump-video needs a file name";
+          return ParseResult::kError;
+        }
+        out.dump = value;
+        break;
+      default:
+        error = "unrecognized option '" + std::string(argv[at]) + "'";
+        return ParseResult::kError;
+    }
+  }
+  // What is left once the options are taken (getopt_long moves the operands
+  // to the end, after a "--" where one was given).
+  out.operands.clear();
+  for (int i = std::max(optind, 1); i < argc; ++i) out.operands.emplace_back(argv[i]);
+  if (!operands && !out.operands.empty()) {
+    error = "extra operand '" + out.operands.front() + "'";
+    return ParseResult::kError;
   }
   // Both captures in one file would leave only the last one written.
   if (!out.screenshot.empty() && !out.dump.empty() && same_file(out.screenshot, out.dump)) {
@@ -242,6 +320,14 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+std::string version(const char* program) {
+  return std::string(program) + " (z100-fractals) " Z100_VERSION "\n"
+         "Copyright (C) 2026 the z100-fractals authors\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 std::string usage(const char* program, const char* summary, const char* operands) {
   std::string u = "Usage: ";
   u += program;
@@ -252,26 +338,29 @@ std::string usage(const char* program, const char* summary, const char* operands
        "The program runs on an emulated Z-100 and reads no arguments of its own;\n"
        "these options set up the machine:\n"
        "  --display=auto|terminal|window|none\n"
-       "                                where the screen is shown (auto: a window when a\n"
-       "                                display server is there and standard input is not\n"
-       "                                redirected, else the terminal when standard input\n"
-       "                                and output are terminals, else none)\n"
-       "  --aspect=display|square       the window's pixels at the monitor's 4:3 or square\n"
-       "  --scale N                     the window's first size: N times the frame\n"
-       "  --capture-dir DIR             where F12 in the window saves z100-NNNN.png\n"
+       "                           where the screen is shown (auto: a window when a\n"
+       "                           display server is there and standard input is\n"
+       "                           not redirected, else the terminal when standard\n"
+       "                           input and output are terminals, else none)\n"
+       "  --aspect=display|square  the window's pixels at the monitor's 4:3 or square\n"
+       "  --scale=N                the window's first size: N times the frame\n"
+       "  --capture-dir=DIR        where F12 in the window saves z100-NNNN.png\n"
        "  --term-graphics=auto|kitty|iterm2|sixel|symbols|none\n"
-       "                                how the terminal shows the picture\n"
-       "  --pace N                      answer at most N keyboard polls a second, to\n"
-       "                                watch a picture build up\n"
-       "  --keys TEXT                   keys typed before any from standard input:\n"
-       "                                \\r or \\n Enter, \\t Tab, \\e Esc, \\\\ backslash,\n"
-       "                                \\xHH any byte, \\p{N} no key for the next N polls\n"
-       "  --clock HH:MM:SS.hh           the DOS clock stands still at this time\n"
-       "  --screenshot FILE.png         the screen as a PNG, once the picture is drawn\n"
-       "  --dump-video FILE             the video memory shown (the Z-100's planes C000h,\n"
-       "                                D000h, E000h, 64 KiB each), at the same moment\n"
-       "  --help                        this text\n"
-       "  --version                     the version\n"
+       "                           how the terminal shows the picture\n"
+       "  --pace=N                 answer at most N keyboard polls a second, to\n"
+       "                           watch a picture build up\n"
+       "  --keys=TEXT              keys typed before any from standard input:\n"
+       "                           \\r or \\n Enter, \\t Tab, \\e Esc, \\\\ backslash,\n"
+       "                           \\xHH any byte, \\p{N} no key for N polls\n"
+       "  --clock=HH:MM:SS.hh      the DOS clock stands still at this time\n"
+       "  --screenshot=FILE.png    the screen as a PNG, once the picture is drawn\n"
+       "  --dump-video=FILE        the video memory shown (the Z-100's planes C000h,\n"
+       "                           D000h, E000h, 64 KiB each), at the same moment\n"
+       "  -h, --help               display this help and exit\n"
+       "      --version            output version information and exit\n"
+       "\n"
+       "Long options may be shortened to any unambiguous start (--disp=none), and\n"
+       "'--' ends them.\n"
        "\n"
        "In the window the keys reach the program as typed (the cursor keys, Home,\n"
        "End, PgUp, PgDn, Ins, Del and F1-F10 as the console's extended keys, Ctrl\n"
@@ -302,23 +391,39 @@ std::string usage(const char* program, const char* summary, const char* operands
   return u;
 }
 
+namespace {
+
+// A refused command line, as GNU's programs say it.
+void refuse(const char* program, const std::string& error) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, printable(error).c_str(), program);
+}
+
+}  // namespace
+
 int parse_or_answer(int argc, char** argv, const char* program, const char* summary, Options& out,
                     const char* operands) {
   std::string error;
-  switch (parse_options(argc, argv, out, error)) {
+  switch (parse_options(argc, argv, out, error, operands != nullptr)) {
     case ParseResult::kHelp:
       std::fputs(usage(program, summary, operands).c_str(), stdout);
       return 0;
     case ParseResult::kVersion:
-      std::printf("%s (z100-fractals) %s\n", program, Z100_VERSION);
+      std::fputs(version(program).c_str(), stdout);
       return 0;
     case ParseResult::kError:
-      std::fprintf(stderr, "%s: %s\n", program, printable(error).c_str());
+      refuse(program, error);
       return 2;
     case ParseResult::kRun:
       break;
   }
   return -1;
+}
+
+int answer_operands(const ProgramInfo& info, const Options& options) {
+  std::string error;
+  if (!info.take_operands || info.take_operands(options.operands, error)) return -1;
+  refuse(info.name, error);
+  return 2;
 }
 
 }  // namespace host

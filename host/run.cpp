@@ -74,6 +74,7 @@ int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   Options options;
   if (const int status = parse_or_answer(argc, argv, info.name, info.summary, options, info.operands); status >= 0)
     return status;
+  if (const int status = answer_operands(info, options); status >= 0) return status;
   std::string error;
   int status = 0;
   std::unique_ptr<FrontEnd> front = open_front_end(options, info, error, status);

@@ -2,6 +2,9 @@
 // What a program's main needs to run on the emulated machine: the machine
 // options, the front end, the captures.
 #pragma once
+#include <string>
+#include <vector>
+
 namespace mandelbrot {
 struct PictureDescription;  // mandelbrot/description.h
 }
@@ -12,7 +15,10 @@ struct ProgramInfo {
   const char* name;     // as the user types it
   const char* summary;  // one line for --help
   const mandelbrot::PictureDescription* picture = nullptr;  // an explorer's; null for other programs
-  const char* operands = nullptr;  // the program's own words before the options, for --help ("[MODE]")
+  const char* operands = nullptr;  // the program's own words, for --help ("[MODE]"); null: none taken
+  // Given the operands (possibly none) when `operands` is set: true to run,
+  // false with one line in `error` to refuse them (exit status 2).
+  bool (*take_operands)(const std::vector<std::string>& operands, std::string& error) = nullptr;
 };
 
 // Parses the machine options, starts the front end, runs main_flow on a fresh

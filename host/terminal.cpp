@@ -93,7 +93,8 @@ class TerminalFrontEnd final : public FrontEnd {
     if (!started_) return;
     started_ = false;
     terminal_owner::give_back();
-    if (!graphics_error_.empty()) std::fprintf(stderr, "terminal graphics: %s\n", graphics_error_.c_str());
+    if (!graphics_error_.empty())
+      std::fprintf(stderr, "%s: terminal graphics: %s\n", program_invocation_short_name, graphics_error_.c_str());
     graphics_error_.clear();
   }
 

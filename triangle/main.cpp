@@ -5,7 +5,7 @@
 int main(int argc, char** argv) {
   return host::run_program(argc, argv,
                            {"sierpinski-triangle",
-                            "Plays the chaos game: 50,000 random steps draw the Sierpinski triangle on the "
-                            "Z-100's 640 x 480 interlaced screen."},
+                            "Plays the chaos game: 50,000 random steps draw the Sierpinski triangle on\n"
+                            "the Z-100's 640 x 480 interlaced screen."},
                            triangle::main_flow);
 }

@@ -12,10 +12,12 @@
 
 namespace {
 
-host::ParseResult parse(std::vector<std::string> args, host::Options& o, std::string& error) {
+host::ParseResult parse(std::vector<std::string> args, host::Options& o, std::string& error,
+                        bool operands = false) {
   std::vector<char*> argv{const_cast<char*>("prog")};
   for (auto& a : args) argv.push_back(a.data());
-  return host::parse_options(int(argv.size()), argv.data(), o, error);
+  argv.push_back(nullptr);
+  return host::parse_options(int(argv.size()) - 1, argv.data(), o, error, operands);
 }
 
 TEST(Options, EveryOptionInBothSpellings) {
@@ -85,6 +87,89 @@ TEST(Options, BadOptionsGiveOneLineOfError) {
     EXPECT_FALSE(error.empty()) << args[0];
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+// GNU's conventions, as getopt_long gives them.
+TEST(Options, AbbreviationsOperandsAndTheEndOfOptions) {
+  const struct {
+    std::vector<std::string> args;
+    bool operands;
+    std::vector<std::string> taken;  // the operands, in order
+    host::DisplayKind display;
+    std::string screenshot;
+  } cases[] = {
+      {{"--disp=none"}, false, {}, host::DisplayKind::kNone, ""},
+      {{"--disp", "window", "--scr", "a.png"}, false, {}, host::DisplayKind::kWindow, "a.png"},
+      {{"ega", "--display=none"}, true, {"ega"}, host::DisplayKind::kNone, ""},
+      {{"--display=none", "ega"}, true, {"ega"}, host::DisplayKind::kNone, ""},
+      {{"--display=none", "--", "--screenshot=x"}, true, {"--screenshot=x"}, host::DisplayKind::kNone, ""},
+      {{"--"}, false, {}, host::DisplayKind::kAuto, ""},
+      {{"-", "--display=none"}, true, {"-"}, host::DisplayKind::kNone, ""},
+      // A value that looks like an option is still the option's value.
+      {{"--screenshot", "--display=none"}, false, {}, host::DisplayKind::kAuto, "--display=none"},
+  };
+  for (const auto& c : cases) {
+    host::Options o;
+    std::string error;
+    ASSERT_EQ(parse(c.args, o, error, c.operands), host::ParseResult::kRun) << c.args[0] << ": " << error;
+    EXPECT_EQ(o.operands, c.taken) << c.args[0];
+    EXPECT_EQ(o.display, c.display) << c.args[0];
+    EXPECT_EQ(o.screenshot, c.screenshot) << c.args[0];
+  }
+  // Parsed twice in one process, as a program's rerun and a fuzzer do.
+  host::Options o;
+  std::string error;
+  EXPECT_EQ(parse({"--bogus"}, o, error), host::ParseResult::kError);
+  EXPECT_EQ(parse({"--disp=none"}, o, error), host::ParseResult::kRun) << error;
+}
+
+TEST(Options, RefusalsInGnusWords) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--x"}, "unrecognized option '--x'"},
+      {{"--display=none", "--bogus=1"}, "unrecognized option '--bogus=1'"},
+      {{"--d=none"}, "option '--d' is ambiguous; possibilities: '--display' '--dump-video'"},
+      {{"--help=yes"}, "option '--help' doesn't allow an argument"},
+      {{"--vers=1"}, "option '--version' doesn't allow an argument"},
+      {{"--display"}, "option '--display' requires an argument"},
+      {{"--sca"}, "option '--scale' requires an argument"},
+      {{"--sc=2"}, "option '--sc' is ambiguous; possibilities: '--scale' '--screenshot'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"-xh"}, "invalid option -- 'x'"},
+      {{"file"}, "extra operand 'file'"},
+      {{"--display=none", "a", "b"}, "extra operand 'a'"},
+      {{"--display=tv"}, "unknown display 'tv': use auto, terminal, window or none"},
+  };
+  for (const auto& c : cases) {
+    host::Options o;
+    std::string error;
+    EXPECT_EQ(parse(c.args, o, error), host::ParseResult::kError) << c.args[0];
+    EXPECT_EQ(error, c.error) << c.args[0];
+  }
+  host::Options o;
+  std::string error;
+  EXPECT_EQ(parse({"--he"}, o, error), host::ParseResult::kHelp);
+  EXPECT_EQ(parse({"-h"}, o, error), host::ParseResult::kHelp);
+  EXPECT_EQ(parse({"--vers"}, o, error), host::ParseResult::kVersion);
+}
+
+TEST(Options, HelpFitsEightyColumnsAndVersionGivesTheLicence) {
+  for (const std::string& text : {host::usage("sierpinski-triangle", "Plays the chaos game."),
+                                  host::usage("gfx-example", "Draws.", "[MODE]"), host::version("gfx-example")}) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t end = text.find('\n', at);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_LT(end - at, 80u) << text.substr(at, end - at);
+      at = end + 1;
+    }
+  }
+  const std::string v = host::version("mandelbrot-direct");
+  EXPECT_EQ(v.rfind("mandelbrot-direct (z100-fractals) ", 0), 0u) << v;
+  EXPECT_NE(v.find("\nCopyright (C) "), std::string::npos) << v;
+  EXPECT_NE(v.find("\nLicense MIT"), std::string::npos) << v;
 }
 
 TEST(Options, BothCapturesInOneFileAreRefused) {

@@ -97,16 +97,21 @@ TEST(DirectProgram, OtherKeysDuringThePictureChangeNothing) {
   EXPECT_TRUE(r.dump == expected_picture(639L * 199));
 }
 
-TEST(DirectProgram, BadOptionsAreRefusedWithOneLine) {
+// One line saying what is wrong, then GNU's pointer to --help.
+TEST(DirectProgram, BadOptionsAreRefusedWithOneLineAndAPointerToHelp) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--bogus"}, {"--display=paper"}, {"--clock", "25:00:00.00"},
-        {"--keys", "\\q"}, {"extra"}}) {
+        {"--keys", "\\q"}, {"extra"}, {"--disp"}, {"--d=none"}}) {
     const auto r = programs::run(MANDELBROT_DIRECT, args, "", false);
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     EXPECT_EQ(r.err.rfind("mandelbrot-direct: ", 0), 0u) << r.err;
+    const std::string pointer = "\nTry 'mandelbrot-direct --help' for more information.\n";
+    EXPECT_TRUE(r.err.size() > pointer.size() && r.err.ends_with(pointer)) << r.err;
   }
+  const auto r = programs::run(MANDELBROT_DIRECT, {"--x"}, "", false);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "mandelbrot-direct: unrecognized option '--x'");
 }
 
 TEST(DirectProgram, OutputThatCannotBeWrittenIsNoSuccess) {
@@ -124,6 +129,8 @@ TEST(DirectProgram, HelpAndVersion) {
   const auto help = programs::run(MANDELBROT_DIRECT, {"--help"}, "", false);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--dump-video"), std::string::npos);
+  for (std::size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1)
+    EXPECT_LT(end - at, 80u) << help.out.substr(at, end - at);
   const auto version = programs::run(MANDELBROT_DIRECT, {"--version"}, "", false);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("mandelbrot-direct", 0), 0u);

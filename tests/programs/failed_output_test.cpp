@@ -136,7 +136,8 @@ TEST(FailedOutput, BothCapturesNamingOneFileIsABadOption) {
     fs::create_directory(w.path() / "sub");
     const auto r = programs::run(MANDELBROT_DIRECT, {"--screenshot", file, "--dump-video", other}, "", false);
     EXPECT_EQ(r.status, 2) << other;
-    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_EQ(lines(r.err), 2) << r.err;  // what is wrong, and the pointer to --help
+    EXPECT_NE(r.err.find("same file"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.rfind("mandelbrot-direct: ", 0), 0u) << r.err;
     EXPECT_FALSE(fs::exists(file)) << "a capture was written";
   }

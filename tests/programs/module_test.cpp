@@ -56,5 +56,21 @@ TEST(Modules, ADamagedWindowModuleIsOneLineAndStatusThree) {
   }
 }
 
+// Installed without the window's package: one line naming the package.
+TEST(Module, AMissingWindowNamesItsPackage) {
+  programs::Workdir w;
+  const fs::path program = MANDELBROT_DIRECT;
+  fs::copy_file(program, w.path() / program.filename());
+  const auto err = w.path() / "err";
+  const std::string cmd = "DISPLAY=:4077 exec " + programs::quote((w.path() / program.filename()).string()) +
+                          " --display=window </dev/null >/dev/null 2>" + programs::quote(err.string());
+  const int raw = std::system(("sh -c " + programs::quote(cmd)).c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 3);
+  EXPECT_EQ(programs::read_file(err),
+            "mandelbrot-direct: --display=window: the window module (z100-window.so) is not installed: install the package "
+            "z100-fractals-window\n");
+}
+
 }  // namespace
 #endif

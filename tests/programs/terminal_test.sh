@@ -378,7 +378,8 @@ run_without_picture() {  # CASE DIR
 mkdir -p "$work/alone"
 cp "$explorer" "$work/alone/mandelbrot-explorer"
 run_without_picture no-module "$work/alone"
-grep -q "^terminal graphics: the termgfx module (z100-termgfx.so) not found" "$work/alone/stderr" ||
+grep -qx "mandelbrot-explorer: terminal graphics: the termgfx module (z100-termgfx.so) is not installed: install the package z100-fractals-terminal" \
+  "$work/alone/stderr" ||
   fail "no word of the missing module: $(cat "$work/alone/stderr")"
 
 # Beside a module cut short: the same, text only and one line naming it,
@@ -387,7 +388,7 @@ mkdir -p "$work/damaged"
 cp "$explorer" "$work/damaged/mandelbrot-explorer"
 head -c 6000 "$(dirname "$explorer")/z100-termgfx.so" >"$work/damaged/z100-termgfx.so"
 run_without_picture damaged-module "$work/damaged"
-grep -q "^terminal graphics: the termgfx module (z100-termgfx.so) at $work/damaged/z100-termgfx.so is damaged" \
+grep -q "^mandelbrot-explorer: terminal graphics: the termgfx module (z100-termgfx.so) at $work/damaged/z100-termgfx.so is damaged" \
   "$work/damaged/stderr" || fail "no word of the damaged module: $(cat "$work/damaged/stderr")"
 
 # A headless run never opens the module.
