@@ -114,7 +114,13 @@ void Keyboard::pace_answer() {
       std::this_thread::sleep_for(piece);
     front_end_turn();
   }
-  slice_start_ = std::max(end, clock::now());
+  // The next slice is due where this one ended: a sleep that wakes late (a
+  // page's timers, some milliseconds at a time) is made up by the slices
+  // after it, so the pace holds over a whole picture. Fallen far behind (a
+  // page hidden, the machine stopped), the pace starts afresh from now.
+  constexpr clock::duration kMostBehind = std::chrono::milliseconds(100);
+  const clock::time_point now = clock::now();
+  slice_start_ = now - end > kMostBehind ? now : end;
   answered_ = 1;
 }
 

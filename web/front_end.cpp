@@ -42,7 +42,10 @@ EM_JS(void, page_set_pace, (double pace), { Module.page.setPace(pace); });
 // and a run that has ended with its picture still explorable.
 EM_JS(int, page_take_pointer, (double* buffer, int room), { return Module.page.takePointer(buffer, room); });
 EM_JS(void, page_band, (int x, int y, int width, int height), { Module.page.band(x, y, width, height); });
-EM_JS(void, page_explore_status, (const char* text), { Module.page.exploreStatus(UTF8ToString(text)); });
+// The status comes with the command line that draws the region shown, for
+// the saved PNG's Comment.
+EM_JS(void, page_explore_status, (const char* text, const char* command),
+      { Module.page.exploreStatus(UTF8ToString(text), UTF8ToString(command)); });
 EM_JS(void, page_explore, (const char* keys), { Module.page.explore(UTF8ToString(keys)); });
 EM_JS(void, page_ended, (int status), { Module.page.ended(status); });
 // The three ways of giving the browser its thread: a turn of the event loop, a
@@ -62,8 +65,8 @@ PageFrontEnd* active = nullptr;  // the one front end of the running program
 
 class PageFrontEnd final : public host::FrontEnd {
  public:
-  PageFrontEnd(uint32_t pace, const host::PictureDescription* picture) : pace_(pace) {
-    if (picture) explorer_.emplace(*picture, "");
+  PageFrontEnd(uint32_t pace, const char* program, const host::PictureDescription* picture) : pace_(pace) {
+    if (picture) explorer_.emplace(*picture, program);
   }
   ~PageFrontEnd() override { stop(); }
 
@@ -199,7 +202,7 @@ class PageFrontEnd final : public host::FrontEnd {
     std::string status = explorer_->status();
     if (status == status_) return;
     status_ = std::move(status);
-    page_explore_status(status_.c_str());
+    page_explore_status(status_.c_str(), explorer_->command_line().c_str());
   }
 
   bool take_keys(std::vector<platform::Key>& out) {
@@ -260,8 +263,9 @@ class PageFrontEnd final : public host::FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const mandelbrot::PictureDescription* picture) {
-  return std::make_unique<PageFrontEnd>(pace, picture);
+std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const char* program,
+                                                    const mandelbrot::PictureDescription* picture) {
+  return std::make_unique<PageFrontEnd>(pace, program, picture);
 }
 
 }  // namespace web
@@ -271,7 +275,7 @@ std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const mandelb
 // options matter.
 std::unique_ptr<host::FrontEnd> host::open_front_end(const Options& options, const ProgramInfo& info,
                                                      std::string& error, int& status) {
-  std::unique_ptr<FrontEnd> front = web::make_page_front_end(options.pace, info.picture);
+  std::unique_ptr<FrontEnd> front = web::make_page_front_end(options.pace, info.name, info.picture);
   if (!front->start(error)) {
     status = 2;
     return nullptr;

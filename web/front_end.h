@@ -15,6 +15,8 @@ namespace web {
 // `pace` answers at most that many input-status calls a second (0: as fast as
 // the machine goes); the page's pace control can change it while it runs.
 // `picture`, an explorer's (else null), is explored with the page's pointer.
-std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const mandelbrot::PictureDescription* picture);
+// `program` names it in the command line that draws the picture shown.
+std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const char* program,
+                                                    const mandelbrot::PictureDescription* picture);
 
 }  // namespace web

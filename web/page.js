@@ -49,6 +49,7 @@ let keys = [];                 // typed, not yet taken by the program
 let interruptRequested = false;
 let wakers = [];               // resolves a key wait or a paced sleep early
 let frame = null;              // the frame last shown
+let exploreCommand = "";       // the command line that draws the explorer's region shown
 let running = null;            // the promise of the run in progress
 let sliceStart = 0;
 let pointerQueue = [];         // the pointer's events, not yet taken by the program
@@ -256,8 +257,9 @@ const bridge = {
     mark.style.width = `${(100 * width) / frame.width}%`;
     mark.style.height = `${(100 * height) / frame.height}%`;
   },
-  exploreStatus(text) {
+  exploreStatus(text, command) {
     $("explore").textContent = text || "";
+    exploreCommand = command || "";
   },
   // A region asked for: its keys become a history entry and the next run.
   explore(keys) {
@@ -387,7 +389,7 @@ async function runNow(program, options) {
   sliceStart = state.startedAt;
   showRunning(program, options);
   bridge.band(0, 0, 0, 0);
-  bridge.exploreStatus("");
+  bridge.exploreStatus("", "");
   // Focusing brings the page's style up to date first: not again when the
   // canvas has it already (see the start-up).
   if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
@@ -606,12 +608,15 @@ for (const [id, bytes] of Object.entries(buttonKeys)) {
   });
 }
 
+// Each saved PNG is numbered, as the window's F12 numbers its own; an
+// explorer's carries the command line that draws it again in its Comment.
+let saves = 0;
 $("save").addEventListener("click", async () => {
   if (!frame) return;
-  const blob = await encodePng(frame);
+  const blob = await encodePng(frame, exploreCommand);
   const link = document.createElement("a");
   link.href = URL.createObjectURL(blob);
-  link.download = `${state.program || "z100"}.png`;
+  link.download = `${state.program || "z100"}-${String(++saves).padStart(4, "0")}.png`;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 });

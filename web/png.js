@@ -38,9 +38,18 @@ async function zlibDeflate(bytes) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
+// Text as Latin-1 bytes (the command lines are ASCII).
+function latin1(text) {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
+  return bytes;
+}
+
 // frame: { width, height, index (a palette index a pixel), palette (3 bytes a
 // colour), aspectX, aspectY }.
-async function encodePng(frame) {
+// `comment`, when not empty: a tEXt chunk Comment with it, as the native
+// screenshots of an explorer carry the command line that draws them.
+async function encodePng(frame, comment = "") {
   const { width, height, index, palette } = frame;
   const depth = palette.length / 3 <= 16 ? 4 : 8;
   const ihdr = new Uint8Array(13);
@@ -75,6 +84,7 @@ async function encodePng(frame) {
     pngChunk("IHDR", ihdr),
     pngChunk("PLTE", palette),
     pngChunk("pHYs", phys),
+    ...(comment ? [pngChunk("tEXt", latin1("Comment\0" + comment))] : []),
     pngChunk("IDAT", await zlibDeflate(raw)),
     pngChunk("IEND", new Uint8Array(0)),
   ];

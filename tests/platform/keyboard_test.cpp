@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -217,6 +218,29 @@ TEST(Keyboard, AFastPaceStillCountsEveryAnswer) {
   for (int i = 0; i < 2000; ++i) ASSERT_FALSE(kb.ready()) << i;
   EXPECT_TRUE(kb.ready());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(99));
+}
+
+TEST(Keyboard, APaceHoldsWhenTheHostsSleepsWakeLate) {
+  // A page's timers wake some milliseconds late: a host whose sleeps last
+  // four times what was asked. At 10,000 a second (slices of 10 answers a
+  // millisecond), 3,000 answers still take about 0.3 s, not four times that.
+  class LateSleeps : public platform::KeySource {
+   public:
+    platform::HostAnswer poll(std::vector<Key>&) override { return {}; }
+    platform::HostAnswer wait(std::vector<Key>&) override { return platform::input_goes_on(false); }
+    platform::HostAnswer pause(std::chrono::steady_clock::duration d) override {
+      std::this_thread::sleep_for(4 * d);
+      return {};
+    }
+  } host;
+  platform::Keyboard kb;
+  kb.reset({}, &host);
+  kb.set_pace(10000);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3000; ++i) kb.ready();
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(wall.count(), 0.29);
+  EXPECT_LT(wall.count(), 0.4) << "the late wakes add up";
 }
 
 TEST(Dos, InputStatusTwiceLeavesTheKeyForTheRead) {

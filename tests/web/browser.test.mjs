@@ -217,11 +217,26 @@ test("save PNG gives the native screenshot's pixels and pixel aspect", async () 
     const page = await openPage(`?${params}`);
     await waitFor(page, pictureShown);
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
-    assert.equal(download.suggestedFilename(), `${c.program}.png`);
+    assert.equal(download.suggestedFilename(), `${c.program}-0001.png`);
     const bytes = fs.readFileSync(await download.path());
     assertSamePixels(PNG.sync.read(bytes), expected.image, `${c.program} saved`);
     assert.deepEqual(chunk(bytes, "pHYs"), chunk(expected.bytes, "pHYs"), `${c.program}: pHYs`);
     assert.deepEqual(chunk(bytes, "IHDR"), chunk(expected.bytes, "IHDR"), `${c.program}: IHDR`);
+    // An explorer's PNG carries the command line that draws it, as the
+    // window's F12 does: run natively, it draws the same picture.
+    const text = chunk(bytes, "tEXt");
+    if (c.program === "mandelbrot-explorer") {
+      assert.ok(text, "no Comment");
+      const comment = Buffer.from(text).toString("latin1");
+      const match = /^Comment\0(\S+) --keys='([^']*)'$/.exec(comment);
+      assert.ok(match, `the Comment: ${comment}`);
+      assert.equal(match[1], c.program);
+      assertSamePixels(runNative(match[1], { keys: match[2] }).image, expected.image, "the Comment's command");
+      const [second] = await Promise.all([page.waitForEvent("download"), page.click("#save")]);
+      assert.equal(second.suggestedFilename(), `${c.program}-0002.png`);
+    } else {
+      assert.equal(text, null, `${c.program}: a Comment`);
+    }
     await page.context().close();
   }
 });
@@ -382,8 +397,11 @@ test("the pace answers at most that many input-status calls a second", async () 
   const page = await openPage(`?program=sierpinski-triangle&keys=%20&clock=00:00:00.00&pace=${pace}`);
   const s = await waitFor(page, pictureShown);
   const seconds = (s.capturedAt - s.startedAt) / 1000;
-  console.log(`# 50,000 steps at ${pace} a second: ${seconds.toFixed(2)} s`);
+  const native = runNative("sierpinski-triangle", { keys: " ", clock: "00:00:00.00", pace }).ms / 1000;
+  console.log(`# 50,000 steps at ${pace} a second: ${seconds.toFixed(2)} s (natively ${native.toFixed(2)} s)`);
   assert.ok(seconds >= 50000 / pace, `${seconds} s`);
+  // The page's timers wake late; the pace makes it up, as natively.
+  assert.ok(seconds <= native * 1.1, `${seconds.toFixed(2)} s against ${native.toFixed(2)} s natively`);
   assert.equal(await page.inputValue("#pace"), String(pace), "the run's pace is on the page's control");
   await page.context().close();
 });
