@@ -14,9 +14,10 @@ namespace {
 
 // A press that moves less than this many frame pixels is a click.
 constexpr double kDragThreshold = 3.0;
-// The most notches of the wheel taken at once: a zoom of 16 keeps every band
-// corner a column or row the programs' 16-bit counts can name.
-constexpr int kMostNotches = 4;
+// The most notches of the wheel taken at once: a zoom of 32 keeps every band
+// corner within 20,480 pixels, a column or row the programs' 16-bit counts
+// can name.
+constexpr int kMostNotches = 5;
 
 int floor_int(double v) { return platform::real_to_int32(std::floor(v)); }
 int round_int(double v) { return platform::real_to_int32(std::round(v)); }
@@ -141,6 +142,7 @@ void PictureExplorer::zoom(PlaneRegion r, int wheel, int x, int y) {
   before_.push_back({region_, wheel, x, y});
   after_.clear();
   asked_ = r;
+  asked_wheel_ = {wheel, x, y};
 }
 
 void PictureExplorer::go_back() {
@@ -150,6 +152,7 @@ void PictureExplorer::go_back() {
   after_.push_back({region_, s.wheel, s.x, s.y});
   at_limit_ = false;
   asked_ = s.region;
+  asked_wheel_ = {};
 }
 
 void PictureExplorer::go_forward() {
@@ -159,12 +162,14 @@ void PictureExplorer::go_forward() {
   before_.push_back({region_, s.wheel, s.x, s.y});
   at_limit_ = false;
   asked_ = s.region;
+  asked_wheel_ = {};
 }
 
 std::optional<std::string> PictureExplorer::take_request() {
   if (!asked_) return std::nullopt;
   const PlaneRegion r = *asked_;
   asked_.reset();
+  taken_wheel_ = asked_wheel_;
   shown_ = false;  // until the new run shows its picture
   region_ = r;     // the region the new run draws: Back and Forward go from it
   return picture_.keys(r);

@@ -54,6 +54,13 @@ class PictureExplorer {
   // The region asked for since the last call, as the keys to type. Nothing
   // when none was asked.
   std::optional<std::string> take_request();
+  // The wheel's notches and frame pixel of the zoom take_request last gave
+  // (notches 0: not the wheel's, or not a zoom), for a host that keeps the
+  // exploration's history itself (the page, in its own history).
+  struct WheelStep {
+    int notches = 0, x = 0, y = 0;
+  };
+  WheelStep taken_wheel() const { return taken_wheel_; }
 
   // Whether a picture of r, drawn with the program's steps (its side over
   // the columns and over the lines it spans), puts each column and each row
@@ -106,6 +113,7 @@ class PictureExplorer {
   bool seen_ = false;         // a picture's region has been seen
   bool at_limit_ = false;     // the last zoom was refused at the numbers' precision
   std::optional<PlaneRegion> asked_;
+  WheelStep asked_wheel_, taken_wheel_;
   bool pressed_ = false, dragging_ = false;
   double press_x_ = 0, press_y_ = 0, x_ = -1, y_ = -1;
   bool pointer_in_ = false;

@@ -50,6 +50,10 @@ constexpr int kTimeShare = 50;
 constexpr auto kEventPeriod = std::chrono::milliseconds(5);
 // A wait wakes this often even with no event (nothing needs it; a bound).
 constexpr int32_t kWaitMs = 1000;
+// The wheel's notches come in bursts (a flick, a free-spinning wheel): those
+// that come within this long of each other are one zoom of their combined
+// notches, drawn once.
+constexpr auto kWheelSettle = std::chrono::milliseconds(80);
 
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
@@ -172,6 +176,10 @@ class WindowFrontEnd final : public FrontEnd {
   // interrupt while the program runs, a region asked for). Returns the flags.
   uint32_t take_events(int32_t timeout_ms, std::vector<platform::Key>& out) {
     if (!window_) return Z100_WINDOW_CLOSED;
+    if (wheel_.notches != 0) {  // a burst's zoom is due: wait no longer than that
+      const auto due = std::chrono::duration_cast<std::chrono::milliseconds>(wheel_.last + kWheelSettle - Clock::now());
+      timeout_ms = std::clamp<int32_t>(int32_t(due.count()) + 1, 0, timeout_ms);
+    }
     z100_window_events ev{};
     api_->events(window_, timeout_ms, &ev);
     for (uint32_t i = 0; i < ev.screenshots; ++i) screenshot();
@@ -180,7 +188,7 @@ class WindowFrontEnd final : public FrontEnd {
       return ev.flags;
     }
     for (uint32_t i = 0; i < ev.key_count && i < Z100_WINDOW_MAX_KEYS; ++i) out.push_back({ev.keys[i], true});
-    if (explorer_ && ev.pointer_count) explore(ev);
+    if (explorer_ && (ev.pointer_count || wheel_.notches != 0)) explore(ev);
     return ev.flags;
   }
 
@@ -195,11 +203,20 @@ class WindowFrontEnd final : public FrontEnd {
         case Z100_POINTER_RELEASE: e.kind = PointerEvent::kRelease; break;
         case Z100_POINTER_BACK: e.kind = PointerEvent::kBack; break;
         case Z100_POINTER_FORWARD: e.kind = PointerEvent::kForward; break;
-        case Z100_POINTER_WHEEL: e.kind = PointerEvent::kWheel, e.wheel = p.wheel; break;
+        case Z100_POINTER_WHEEL:  // gathered, below
+          wheel_.notches += p.wheel;
+          wheel_.x = p.x;
+          wheel_.y = p.y;
+          wheel_.last = Clock::now();
+          continue;
         case Z100_POINTER_LEAVE: e.kind = PointerEvent::kLeave; break;
         default: break;
       }
       explorer_->pointer(e);
+    }
+    if (wheel_.notches != 0 && Clock::now() - wheel_.last >= kWheelSettle) {
+      explorer_->pointer({PointerEvent::kWheel, wheel_.x, wheel_.y, wheel_.notches});
+      wheel_ = {};
     }
     const std::optional<Band> band = explorer_->band();
     const Band b = band.value_or(Band{});
@@ -267,6 +284,11 @@ class WindowFrontEnd final : public FrontEnd {
   std::optional<PictureExplorer> explorer_;
   bool ended_ = false;
   platform::HostAnswer ending_;  // the user's end of the run, until it is answered
+  struct {
+    int notches = 0;  // gathered since the last zoom
+    double x = 0, y = 0;
+    Clock::time_point last{};
+  } wheel_;
   bool raw_to_stdout_ = false;
   bool output_failed_ = false;
 };

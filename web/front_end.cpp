@@ -46,7 +46,10 @@ EM_JS(void, page_band, (int x, int y, int width, int height), { Module.page.band
 // the saved PNG's Comment.
 EM_JS(void, page_explore_status, (const char* text, const char* command),
       { Module.page.exploreStatus(UTF8ToString(text), UTF8ToString(command)); });
-EM_JS(void, page_explore, (const char* keys), { Module.page.explore(UTF8ToString(keys)); });
+// A wheel's zoom says its notches and frame pixel (notches 0: another zoom),
+// kept with the history entry: a notch back at that pixel goes back to it.
+EM_JS(void, page_explore, (const char* keys, int notches, int x, int y),
+      { Module.page.explore(UTF8ToString(keys), notches, x, y); });
 EM_JS(void, page_ended, (int status), { Module.page.ended(status); });
 // The three ways of giving the browser its thread: a turn of the event loop, a
 // wait for a key (or the end of the run), a timed wait that a key, a new pace
@@ -194,7 +197,8 @@ class PageFrontEnd final : public host::FrontEnd {
     show_status();
     if (std::optional<std::string> keys = explorer_->take_request()) {
       page_band(0, 0, 0, 0);
-      page_explore(keys->c_str());
+      const host::PictureExplorer::WheelStep w = explorer_->taken_wheel();
+      page_explore(keys->c_str(), w.notches, w.x, w.y);
     }
   }
 

@@ -262,11 +262,11 @@ const bridge = {
     exploreCommand = command || "";
   },
   // A region asked for: its keys become a history entry and the next run.
-  explore(keys) {
+  explore(keys, notches = 0, x = 0, y = 0) {
     const params = new URLSearchParams(location.search);
     params.set("program", state.program);
     params.set("keys", keys);
-    history.pushState({ depth: depth() + 1 }, "", `?${params}`);
+    history.pushState({ depth: depth() + 1, wheel: { notches, x, y } }, "", `?${params}`);
     $("keys").value = keys;
     lastRun = { program: state.program, options: optionsFrom(params) };
     run(lastRun.program, lastRun.options);
@@ -593,7 +593,17 @@ canvas.addEventListener("wheel", (event) => {
   event.preventDefault();
   if (event.deltaY === 0 || performance.now() - lastWheel < kWheelMs) return;
   lastWheel = performance.now();
-  sendPointer(POINTER.wheel, event, event.deltaY < 0 ? 1 : -1);
+  const turn = event.deltaY < 0 ? 1 : -1;
+  // A notch undoing the wheel's zoom that made this picture, the pointer at
+  // its pixel, goes back to exactly the picture before (the program's own
+  // history starts afresh at each run; the page's history is the page's).
+  const [fx, fy] = framePoint(event);
+  const step = history.state && history.state.wheel;
+  if (running && step && step.notches === -turn && step.x === Math.floor(fx) && step.y === Math.floor(fy)) {
+    goBack();
+    return;
+  }
+  sendPointer(POINTER.wheel, event, turn);
 }, { passive: false });
 window.addEventListener("popstate", () => {
   if (module) runFromUrl();

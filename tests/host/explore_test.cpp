@@ -114,7 +114,7 @@ TEST_F(Explore, AClickHalvesTheSideAboutThePointAndTheWheelZoomsKeepingThePointI
     int height;
   } cases[] = {{1, "80,40,320", 120},
                {2, "120,60,160", 60},
-               {10, "150,75,40", 15},  // four notches at most at once
+               {10, "155,78,20", 8},  // five notches at most at once
                {-1, "-160,-80,1280", 480}};
   for (const auto& c : cases) {
     explorer.pointer(at(PointerEvent::kWheel, 160, 80, c.wheel));

@@ -430,6 +430,21 @@ done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 
+# A burst of five notches is one zoom of their combined factor (32), drawn
+# once: the program runs twice in all (two banners on its output).
+start explore-burst mandelbrot-explorer --display=window --scale 1
+keys "${answers[@]}"
+for i in $(seq 100); do [ "$(title_region)" = "$default_region" ] && break; sleep 0.1; done
+xdotool mousemove --window "$wid" 320 240 click --repeat 5 --delay 10 4 || fail "xdotool click 4"
+wait_for_new_region "$default_region"
+sleep 0.5
+[ "$(title_region)" = "$region" ] || fail "the burst drew more than one zoom: \"$(title)\""
+[ "${region##* }" = 0.090625 ] || fail "the burst zoomed to \"$region\""
+banners=$(grep -c "Explore the Mandelbrot Set" out)
+[ "$banners" = 2 ] || fail "the program ran $banners times for a burst of notches"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
 # auto, typed at a terminal on a desktop: the window (the terminal is a pty
 # of script's; the window is found by its title).
 case_name=auto

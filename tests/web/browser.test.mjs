@@ -667,6 +667,31 @@ test("a drag over an explorer's picture draws the band's region: the native pict
   }
 });
 
+test("the wheel comes back: three notches in, then three out with the pointer where it was, end at the keys they started from", async () => {
+  const start = "x\\r\\r\\rx";
+  const page = await openPage(`?program=mandelbrot-explorer&keys=${encodeURIComponent(start)}`);
+  let s = await waitFor(page, pictureShown);
+  for (const [fx, fy] of [[0.213, 0.377], [0.61, 0.83]]) {
+    const p = await at(page, fx, fy);
+    await page.mouse.move(p.x, p.y);
+    const way = [await urlKeys(page)];
+    for (const delta of [-100, -100, -100, 100, 100, 100]) {
+      await page.waitForTimeout(300);  // a notch at most so often, as the page takes them
+      await page.mouse.wheel(0, delta);
+      s = await nextPicture(page, s.startedAt);
+      if (delta < 0) way.push(await urlKeys(page));
+      else {
+        way.pop();
+        assert.equal(await urlKeys(page), way[way.length - 1], "a notch out after a notch in");
+      }
+    }
+    assert.equal(await urlKeys(page), start);
+  }
+  assertSamePixels(await canvasImage(page), runNative("mandelbrot-explorer", { keys: start }).image, "back at the start");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test("on a phone: no sideways scrolling, the touch buttons answer the dialogue, a touch drag zooms and two fingers tapped go back", async () => {
   const context = await browser.newContext({ viewport: { width: 375, height: 667 }, hasTouch: true, isMobile: true });
   const page = await context.newPage();
