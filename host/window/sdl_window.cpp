@@ -31,6 +31,7 @@ struct z100_window {
   uint32_t scale = 1;            // the window's first size as a multiple of `display`
   bool full_screen = false;
   SDL_Rect band{0, 0, 0, 0};     // the band over the frame, in its pixels; w 0: none
+  bool frame_resized = false;    // the frame's size changed: the pointer's frame pixel with it
 };
 
 namespace {
@@ -320,7 +321,10 @@ void window_present(z100_window* w, const uint8_t* index, uint32_t width, uint32
       SDL_SetWindowSize(w->window, int(shape.width * w->scale), int(shape.height * w->scale));
     w->display = shape;
   }
-  if ((width != w->texture_width || height != w->texture_height) && !make_texture(w, width, height)) return;
+  if (width != w->texture_width || height != w->texture_height) {
+    if (!make_texture(w, width, height)) return;
+    w->frame_resized = true;
+  }
   upload(w);
   draw(w);
 }
@@ -338,6 +342,17 @@ void window_events(z100_window* w, int32_t timeout_ms, z100_window_events* out) 
     return Z100_WINDOW_MAX_KEYS - out->key_count >= SDL_TEXTINPUTEVENT_TEXT_SIZE &&
            out->pointer_count < Z100_WINDOW_MAX_POINTER;
   };
+  // The pointer stands still over a frame of another size (the picture after
+  // the console's text): its frame pixel is another, said as a move.
+  if (w->frame_resized) {
+    w->frame_resized = false;
+    int mx = 0, my = 0;
+    if (SDL_GetMouseFocus() == w->window) {
+      SDL_GetMouseState(&mx, &my);
+      add_pointer(w, out, Z100_POINTER_MOVE, mx, my, 0);
+      timeout_ms = 0;
+    }
+  }
   if (timeout_ms > 0 ? SDL_WaitEventTimeout(&e, timeout_ms) : SDL_PollEvent(&e)) {
     handle(w, e, out, redraw);
     while (room() && SDL_PollEvent(&e)) handle(w, e, out, redraw);

@@ -445,6 +445,21 @@ banners=$(grep -c "Explore the Mandelbrot Set" out)
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 
+# The point under a pointer that has not moved since the console's text is
+# the picture's own: the same as after a move away and back.
+start explore-still mandelbrot-explorer --display=window --scale 1
+xdotool mousemove --window "$wid" 320 240 || fail "xdotool mousemove"
+keys "${answers[@]}"
+for i in $(seq 100); do [[ "$(title)" == *"  a = "*"  b = "* ]] && break; sleep 0.1; done
+sleep 0.3
+still=$(title)
+[[ "$still" == *"  a = "*"  b = "* ]] || fail "title \"$still\" does not show the point under the pointer"
+xdotool mousemove --window "$wid" 100 100 sleep 0.3 mousemove --window "$wid" 320 240 sleep 0.3 ||
+  fail "xdotool mousemove"
+[ "$(title)" = "$still" ] || fail "the point before a move, \"$still\", is not the one after, \"$(title)\""
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
 # auto, typed at a terminal on a desktop: the window (the terminal is a pty
 # of script's; the window is found by its title).
 case_name=auto
