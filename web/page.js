@@ -259,6 +259,7 @@ const bridge = {
   },
   exploreStatus(text, command) {
     $("explore").textContent = text || "";
+    $("explore").title = text || "";
     exploreCommand = command || "";
   },
   // A region asked for: its keys become a history entry and the next run.
@@ -287,6 +288,7 @@ const bridge = {
     if (warming) return;
     state.captured = true;
     state.capturedAt = performance.now();
+    showPicture();
   },
   yieldToBrowser() {
     noteSlice();
@@ -420,8 +422,22 @@ function describe(program, options) {
   return [program, ...options].map(quote).join(" ");
 }
 
+// Once a picture is drawn, the screen is brought into view if it is not (a
+// shared link opened on a phone): the screen and the key buttons under it
+// where they fit, else the screen alone; the introduction stays above.
+function showPicture() {
+  const screen = $("screen").getBoundingClientRect();
+  if (screen.top >= 0 && screen.bottom <= window.innerHeight) return;
+  const keys = document.querySelector(".keys").getBoundingClientRect();
+  const bottom = Math.max(screen.bottom, keys.bottom);
+  const by = bottom - screen.top <= window.innerHeight ? bottom - window.innerHeight : screen.top;
+  window.scrollBy({ top: by, behavior: "instant" });
+}
+
 function showRunning(program, options) {
-  $("running").textContent = `Running ${describe(program, options)}`;
+  const running = `Running ${describe(program, options)}`;
+  $("running").textContent = running;
+  $("running").title = running;
   $("summary").textContent = known(program) ? PROGRAMS[program] : "";
   $("ended").hidden = true;
 }

@@ -737,6 +737,28 @@ test("on a phone: no sideways scrolling, the touch buttons answer the dialogue, 
   await context.close();
 });
 
+test("on a 390 x 844 phone a shared link's picture is in view once drawn, with a long link's command line on one line", async () => {
+  const long = "x-0.79\\r0.13\\r0.05\\rx" + "\\p{1}".repeat(1000);  // 6,000 characters and more
+  for (const keys of ["x-0.79\\r0.13\\r0.05\\rx", long]) {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    const page = await context.newPage();
+    await page.goto(base + `?program=mandelbrot-explorer&keys=${encodeURIComponent(keys)}`);
+    await waitFor(page, pictureShown);
+    await page.waitForTimeout(100);
+    const box = await page.evaluate(() => {
+      const r = document.getElementById("screen").getBoundingClientRect();
+      const line = document.getElementById("running");
+      return { top: r.top, bottom: r.bottom, height: window.innerHeight, lineHeight: line.getBoundingClientRect().height,
+               title: line.title };
+    });
+    assert.ok(box.top >= 0 && box.bottom <= box.height,
+              `keys of ${keys.length} characters: the canvas at ${box.top}-${box.bottom} of ${box.height}`);
+    assert.ok(box.lineHeight < 40, `the command line takes ${box.lineHeight} px`);
+    assert.ok(box.title.includes(keys.slice(-40)), "the whole command line is in the line's title");
+    await context.close();
+  }
+});
+
 test("at 1280 x 800 the controls are in view before, during and after a run", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
