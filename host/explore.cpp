@@ -84,6 +84,13 @@ void PictureExplorer::pointer(const PointerEvent& e) {
       pressed_ = dragging_ = false;
       go_forward();
       return;
+    case PointerEvent::kPinch: {
+      if (!shown_ || !inside(e.x, e.y) || pressed_ || !(e.scale > 0)) return;
+      const double most = std::ldexp(1.0, kMostNotches);
+      const Band b = scaled(e.x, e.y, 1 / std::clamp(e.scale, 1 / most, most), false);
+      if (b.width >= 1 && b.height >= 1) zoom(picture_.band(region_, b.x, b.y, b.width, b.height));
+      return;
+    }
     case PointerEvent::kWheel: {
       if (!shown_ || !inside(e.x, e.y) || e.wheel == 0 || pressed_) return;
       const int notches = std::clamp(e.wheel, -kMostNotches, kMostNotches);

@@ -17,9 +17,10 @@ using PictureDescription = mandelbrot::PictureDescription;
 using PlaneRegion = mandelbrot::Region;  // a region of the plane as an explorer's dialogue takes it
 
 struct PointerEvent {
-  enum Kind { kMove, kPress, kRelease, kBack, kWheel, kLeave, kForward } kind;
-  double x = 0, y = 0;  // in the frame's pixels
+  enum Kind { kMove, kPress, kRelease, kBack, kWheel, kLeave, kForward, kPinch } kind;
+  double x = 0, y = 0;  // in the frame's pixels (a pinch's: its centre where it began)
   int wheel = 0;        // > 0: zoom in, that many times
+  double scale = 1;     // a pinch's: the fingers' distance at its end over that at its start
 };
 
 // A band over the frame, in its pixels.
@@ -40,7 +41,8 @@ class PictureExplorer {
   // One pointer event. A left drag outlines a band of the picture's shape
   // from where it started; its release asks for the band's region. A click
   // without a drag asks for the region of half the side centred on the point;
-  // the wheel zooms in or out twice a notch, the point under the pointer
+  // a pinch zooms by its scale about its centre, as the wheel does about
+  // the pointer; the wheel zooms in or out twice a notch, the point under the pointer
   // staying where it is, and a notch that undoes the one before at the same
   // point goes back to exactly its region; the back button drops a drag
   // begun and asks for the region before, the forward button for the one

@@ -190,7 +190,9 @@ class PageFrontEnd final : public host::FrontEnd {
     for (int i = 0; i < n; ++i) {
       const double* e = &buffer[4 * i];
       const auto kind = static_cast<host::PointerEvent::Kind>(int(e[0]));
-      explorer_->pointer({kind, e[1], e[2], int(e[3])});
+      host::PointerEvent event{kind, e[1], e[2], int(e[3])};
+      if (kind == host::PointerEvent::kPinch) event.wheel = 0, event.scale = e[3];
+      explorer_->pointer(event);
     }
     const host::Band b = explorer_->band().value_or(host::Band{});
     page_band(b.x, b.y, b.width, b.height);

@@ -56,7 +56,7 @@ let pointerQueue = [];         // the pointer's events, not yet taken by the pro
 let frameDue = true;           // the browser has asked for a frame since the last present
 
 // The pointer's events as the explorer takes them (host::PointerEvent::Kind).
-const POINTER = { move: 0, press: 1, release: 2, back: 3, wheel: 4, leave: 5 };
+const POINTER = { move: 0, press: 1, release: 2, back: 3, wheel: 4, leave: 5, forward: 6, pinch: 7 };
 
 // While a run is in progress, every animation frame asks for a present: the
 // program presents at its next turn, so the canvas changes at most once a
@@ -544,18 +544,25 @@ function sendPointer(kind, event, wheel = 0) {
   wake();
 }
 
-// Touches down now; a tap of two fingers (no drag, soon lifted) goes back.
+// Touches down now (where each began and where it is); a tap of two fingers
+// (no drag, soon lifted) goes back, and two fingers moved apart or together
+// zoom by the change in their distance about where their centre began: one
+// zoom, when the last is lifted.
 const touches = new Map();
 let twoFingers = null;
-const kTapMs = 600, kTapMove = 10;
+const kTapMs = 600, kTapMove = 10, kLeastPinch = 1.15;
+const fingers = () => [...touches.values()];
+const spread = ([a, b]) => Math.hypot(a.x - b.x, a.y - b.y);
 
 canvas.addEventListener("pointerdown", (event) => {
   canvas.focus({ preventScroll: true });
   if (event.pointerType === "touch") {
-    touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+    touches.set(event.pointerId, { x: event.clientX, y: event.clientY, startX: event.clientX, startY: event.clientY });
     if (touches.size === 2) {
       sendPointer(POINTER.back, event);  // the first finger's drag is dropped
-      twoFingers = { at: performance.now(), moved: false };
+      const [a, b] = fingers();
+      twoFingers = { at: performance.now(), moved: false, from: spread(fingers()), to: spread(fingers()),
+                     centre: { clientX: (a.x + b.x) / 2, clientY: (a.y + b.y) / 2 } };
       return;
     }
     if (touches.size > 2) return;
@@ -571,10 +578,12 @@ canvas.addEventListener("pointerdown", (event) => {
 });
 canvas.addEventListener("pointermove", (event) => {
   if (event.pointerType === "touch") {
-    const start = touches.get(event.pointerId);
-    if (twoFingers && start && Math.hypot(event.clientX - start.x, event.clientY - start.y) > kTapMove) {
+    const finger = touches.get(event.pointerId);
+    if (finger) Object.assign(finger, { x: event.clientX, y: event.clientY });
+    if (twoFingers && finger && Math.hypot(event.clientX - finger.startX, event.clientY - finger.startY) > kTapMove) {
       twoFingers.moved = true;
     }
+    if (twoFingers && touches.size === 2) twoFingers.to = spread(fingers());
     if (touches.size !== 1 || twoFingers) return;
   }
   sendPointer(POINTER.move, event);
@@ -584,9 +593,14 @@ function pointerEnds(event, cancelled) {
     touches.delete(event.pointerId);
     if (twoFingers) {
       if (touches.size === 0) {
-        const tap = !twoFingers.moved && performance.now() - twoFingers.at < kTapMs;
+        const { moved, at, from, to, centre } = twoFingers;
+        const tap = !moved && performance.now() - at < kTapMs;
         twoFingers = null;
         if (tap && !cancelled) goBack();
+        const scale = from > 0 ? to / from : 1;
+        if (moved && !cancelled && (scale > kLeastPinch || scale < 1 / kLeastPinch)) {
+          sendPointer(POINTER.pinch, centre, scale);
+        }
       }
       return;
     }

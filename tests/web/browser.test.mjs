@@ -759,6 +759,28 @@ test("on a 390 x 844 phone a shared link's picture is in view once drawn, with a
   }
 });
 
+test("on a phone two fingers moved apart zoom in by their factor about their centre, in one picture", async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  await page.goto(base + "?program=mandelbrot-explorer&keys=" + encodeURIComponent("x\\r\\r\\rx"));
+  let s = await waitFor(page, pictureShown);
+  const cdp = await context.newCDPSession(page);
+  const c = await at(page, 0.5, 0.5), box = await page.locator("#screen").boundingBox();
+  const d = box.width / 8;  // from a quarter of the width apart to a whole: four times
+  const pair = (k) => [{ x: c.x - k, y: c.y, id: 1 }, { x: c.x + k, y: c.y, id: 2 }];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: pair(d) });
+  for (let i = 1; i <= 6; i++) {
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: pair(d + (3 * d * i) / 6) });
+  }
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  s = await nextPicture(page, s.startedAt);
+  const keys = await urlKeys(page);
+  const side = Number(keys.split("\\r")[2]);
+  assert.ok(Math.abs(side / 2.9 - 0.25) < 0.02, `a pinch of four zoomed to SIDE ${side}`);
+  assertSamePixels(await canvasImage(page), runNative("mandelbrot-explorer", { keys }).image, "the pinch's region");
+  await context.close();
+});
+
 test("at 1280 x 800 the controls are in view before, during and after a run", async () => {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
