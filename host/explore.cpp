@@ -152,21 +152,14 @@ void PictureExplorer::zoom(PlaneRegion r, int wheel, int x, int y) {
   asked_wheel_ = {wheel, x, y};
 }
 
-void PictureExplorer::go_back() {
-  if (!seen_ || before_.empty()) return;
-  const Step s = before_.back();
-  before_.pop_back();
-  after_.push_back({region_, s.wheel, s.x, s.y});
-  at_limit_ = false;
-  asked_ = s.region;
-  asked_wheel_ = {};
-}
+void PictureExplorer::go_back() { step(before_, after_); }
+void PictureExplorer::go_forward() { step(after_, before_); }
 
-void PictureExplorer::go_forward() {
-  if (!seen_ || after_.empty()) return;
-  const Step s = after_.back();
-  after_.pop_back();
-  before_.push_back({region_, s.wheel, s.x, s.y});
+void PictureExplorer::step(std::vector<Step>& from, std::vector<Step>& to) {
+  if (!seen_ || from.empty()) return;
+  const Step s = from.back();
+  from.pop_back();
+  to.push_back({region_, s.wheel, s.x, s.y});  // the wheel's step between the two, either way
   at_limit_ = false;
   asked_ = s.region;
   asked_wheel_ = {};

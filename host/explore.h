@@ -94,6 +94,9 @@ class PictureExplorer {
   void zoom(PlaneRegion r, int wheel = 0, int x = 0, int y = 0);
   void go_back();
   void go_forward();
+  struct Step;
+  // The region on top of `from` is asked for; the one it leaves goes on top of `to`.
+  void step(std::vector<Step>& from, std::vector<Step>& to);
   // The deepest region about r's centre that the numbers separate.
   PlaneRegion deepest(const PlaneRegion& r) const;
   // The band of `scale` times the side with frame point (x, y) at the same
