@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/io.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -71,11 +72,13 @@ class EndingSignalsHeld {
 // reach: an unnamed one in the target's folder (O_TMPFILE), or where the file
 // system has none, a private temporary file (mode 0600) with the ending
 // signals held for as long as it exists. Only once complete is it given its
-// name, in one step that follows no link at the name: renamed over a named
-// target (a regular file, or a name not yet taken), so a full disk or a
-// file-size limit leaves the old file as it was and no partial one; or linked
-// to the first free numbered name. A device, pipe or socket named as the
-// target is written as it stands: there is nothing to replace.
+// name, in one step that follows no link at the name: an unnamed file is
+// linked straight to a name not yet taken, so nothing else ever has a name;
+// one that replaces a file takes a private name beside it first and is
+// renamed over it, so a full disk or a file-size limit leaves the old file as
+// it was and no partial one. F12's are linked to the first free numbered
+// name. A device, pipe or socket named as the target is written as it stands:
+// there is nothing to replace.
 class CaptureFile {
  public:
   // `path`: the target, as messages name it.
@@ -87,40 +90,56 @@ class CaptureFile {
   // For the named target `path`.
   bool open(std::string& error) {
     struct stat st{};
-    const bool exists = ::stat(path_.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return open_in_place(error);
+    exists_ = ::stat(path_.c_str(), &st) == 0;
+    target_ = path_;
+    if (!exists_) {
+      // A dangling link makes the file it names, as the shell's `>` does; one
+      // that goes round, or that the system would not follow, is refused.
+      if (errno == ELOOP) return refuse(ELOOP, error);
+      errno = 0;
+      const std::string end = dangling_link_end(path_);
+      const int reason = errno;
+      struct stat link{};
+      if (!end.empty()) {
+        target_ = end;
+      } else if ((reason == ELOOP || reason == EACCES) && ::lstat(path_.c_str(), &link) == 0 &&
+                 S_ISLNK(link.st_mode)) {
+        return refuse(reason, error);
+      }
+    }
+    if (exists_ && !S_ISREG(st.st_mode)) return open_in_place(error);
     // A file the user may not write is not replaced, as the shell's `>` and
     // cp leave it.
-    if (exists && ::access(path_.c_str(), W_OK) != 0) {
-      error = cannot_write(path_, std::strerror(errno));
-      return false;
-    }
-    // Through a symbolic link the file it names is replaced, and the link kept.
-    target_ = path_;
-    if (exists) {
-      char resolved[PATH_MAX];
-      if (::realpath(path_.c_str(), resolved)) target_ = resolved;
+    if (exists_ && ::access(path_.c_str(), W_OK) != 0) return refuse(errno, error);
+    if (exists_) {
+      // Through a symbolic link the file it names is replaced, and the link
+      // kept. (The room for the resolved name comes from the heap: the stack
+      // may be small.)
+      if (char* resolved = ::realpath(path_.c_str(), nullptr)) {
+        target_ = resolved;
+        std::free(resolved);
+      }
     }
     const std::size_t slash = target_.rfind('/');
-    if (!open_temporary(slash == std::string::npos ? "" : target_.substr(0, slash + 1),
-                        slash == std::string::npos ? target_ : target_.substr(slash + 1))) {
+    dir_ = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    base_ = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    // A name too long for its folder cannot be written, whatever is done.
+    const long name_max = ::pathconf(dir_.empty() ? "." : dir_.c_str(), _PC_NAME_MAX);
+    if (name_max > 0 && base_.size() > std::size_t(name_max)) return refuse(ENAMETOOLONG, error);
+    if (!open_temporary(dir_, base_, name_max)) {
       // A folder that takes no new files may still hold a file that may be
       // overwritten: that one is written in place, as before.
-      if (errno == EACCES && exists) return open_in_place(error);
-      error = cannot_write(path_, std::strerror(errno));
-      return false;
+      if (errno == EACCES && exists_) return open_in_place(error);
+      return refuse(errno, error);
     }
     // The permissions a new file gets, or those of the file it replaces.
-    if (exists) ::fchmod(::fileno(file_), st.st_mode & 07777);
+    if (exists_) ::fchmod(::fileno(file_), st.st_mode & 07777);
     return true;
   }
 
   // For a numbered name in `dir` (ending in '/', or "" for the current folder).
   bool open_in(const std::string& dir, std::string& error) {
-    if (!open_temporary(dir, "z100-capture")) {
-      error = cannot_write(path_, std::strerror(errno));
-      return false;
-    }
+    if (!open_temporary(dir, "z100-capture", 255)) return refuse(errno, error);
     return true;
   }
 
@@ -130,38 +149,26 @@ class CaptureFile {
   // message.
   bool commit(std::string& error) {
     if (!flush(error)) return false;
-    if (temp_fd_ >= 0 || !temp_.empty()) {
-      EndingSignalsHeld held;
-      std::string name = temp_;
-      if (name.empty()) {
-        // The unnamed file first takes a private name beside the target.
-        const std::size_t slash = target_.rfind('/');
-        const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-        unsigned n = random_start();
-        if (!link_to_free_name([&](unsigned k) { return dir + "." + base + "." + std::to_string(k); }, n, name,
-                               error))
-          return false;
-      }
-      if (::rename(name.c_str(), target_.c_str()) != 0) {
-        error = cannot_write(path_, std::strerror(errno));
-        ::unlink(name.c_str());
-        temp_.clear();
-        return false;
-      }
-      temp_.clear();
+    if (temp_fd_ >= 0 && !exists_) {
+      // A name not yet taken: the unnamed file takes it in one step, and
+      // nothing else ever has a name. Someone who took it meanwhile has it
+      // replaced, as below.
+      if (::linkat(AT_FDCWD, self_name().c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return close(error);
+      if (errno != EEXIST) return refuse(errno, error);
     }
+    if ((temp_fd_ >= 0 || !temp_.empty()) && !replace(error)) return false;
     return close(error);
   }
 
   // Flushes the file and gives it the first name `name_of(n)` with n from
   // `next` up to `last` that is not taken; sets `path` and moves `next` past
-  // the number taken. False with a message.
+  // the number taken. False with a message. (A private temporary file holds
+  // the ending signals for as long as it exists, which ends in close().)
   template <typename NameOf>
   bool commit_numbered(const NameOf& name_of, unsigned& next, unsigned last, std::string& path,
                        std::string& error) {
     if (!flush(error)) return false;
-    EndingSignalsHeld held;
     unsigned n = next ? next : 1;
     std::string name;
     const bool named = link_to_free_name(name_of, n, name, error, last);
@@ -174,20 +181,97 @@ class CaptureFile {
   }
 
  private:
+  bool refuse(int reason, std::string& error) {
+    error = cannot_write(path_, std::strerror(reason));
+    return false;
+  }
+
   bool open_in_place(std::string& error) {
     file_ = std::fopen(path_.c_str(), "wb");
     if (!file_) error = cannot_write(path_, std::strerror(errno));
     return file_ != nullptr;
   }
 
+  // Renames the complete file, under its private name (taken now by an
+  // unnamed one), over the target, with the ending signals held for as long
+  // as that name exists. False with a message.
+  bool replace(std::string& error) {
+    EndingSignalsHeld held;
+    std::string name = temp_;
+    if (name.empty()) {
+      unsigned n = random_start();
+      const std::string stem = dir_ + "." + private_stem();
+      if (!link_to_free_name([&](unsigned k) { return stem + "." + std::to_string(k); }, n, name, error, ~0u,
+                             path_))
+        return false;
+    }
+    if (::rename(name.c_str(), target_.c_str()) == 0) {
+      temp_.clear();
+      return true;
+    }
+    const int reason = errno;
+    // Another's file in a sticky folder (mode 1777) may be writable and yet
+    // not replaceable: it is written in place, as the shell's `>` writes it.
+    std::string copy_error;
+    const bool in_place = (reason == EPERM || reason == EACCES) && exists_ && copy_in_place(copy_error);
+    ::unlink(name.c_str());
+    temp_.clear();
+    if (in_place) return true;
+    error = copy_error.empty() ? cannot_write(path_, std::strerror(reason)) : copy_error;
+    return false;
+  }
+
+  // The complete file written over the target as it stands. False with a
+  // message.
+  bool copy_in_place(std::string& error) {
+    const int to = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (to < 0) return refuse(errno, error);
+    const int from = ::fileno(file_);
+    std::vector<char> buffer(64 * 1024);
+    bool ok = true;
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ok = refuse(errno, error);
+        break;
+      }
+      if (n == 0) break;
+      for (ssize_t done = 0; done < n;) {
+        const ssize_t w = ::write(to, buffer.data() + done, std::size_t(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) {
+          ok = refuse(errno, error);
+          break;
+        }
+        done += w;
+      }
+      if (!ok) break;
+      at += n;
+    }
+    if (::close(to) != 0 && ok) ok = refuse(errno, error);
+    return ok;
+  }
+
+  // The base name in a private name (".STEM.NNNNNN"), cut so that the whole
+  // fits in a folder's names of `name_max_` bytes.
+  std::string private_stem() const {
+    const std::size_t room = name_max_ > 9 ? name_max_ - 9 : 1;  // ".", ".", six characters and one more
+    return base_.substr(0, std::min(base_.size(), room));
+  }
+
+  std::string self_name() const { return "/proc/self/fd/" + std::to_string(temp_fd_); }
+
   // The file to write, in `dir`: unnamed where the file system and /proc
-  // (through which it is later named) allow, else private as .BASE.XXXXXX.
-  // False with errno set.
-  bool open_temporary(const std::string& dir, const std::string& base) {
+  // (through which it is later named) allow, else private as .BASE.XXXXXX
+  // (BASE cut to fit in names of `name_max` bytes). Readable too, for a
+  // write in place. False with errno set.
+  bool open_temporary(const std::string& dir, const std::string& base, long name_max) {
+    name_max_ = name_max > 0 ? std::size_t(name_max) : 255;
     int fd = -1;
 #ifdef O_TMPFILE
     if (::access("/proc/self/fd", X_OK) == 0) {
-      fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
       // A file system without unnamed files says so in one of these ways.
       if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     }
@@ -196,7 +280,8 @@ class CaptureFile {
       temp_fd_ = fd;
     } else {
       held_ = std::make_unique<EndingSignalsHeld>();
-      std::string temp = dir + "." + base + ".XXXXXX";
+      base_ = base;
+      std::string temp = dir + "." + private_stem() + ".XXXXXX";
       fd = ::mkostemp(temp.data(), O_CLOEXEC);
       if (fd < 0) {
         const int reason = errno;
@@ -210,7 +295,7 @@ class CaptureFile {
       ::umask(mask);
       ::fchmod(fd, 0666 & ~mask);
     }
-    file_ = ::fdopen(fd, "wb");
+    file_ = ::fdopen(fd, "w+b");
     if (!file_) {
       const int reason = errno;
       ::close(fd);
@@ -231,25 +316,26 @@ class CaptureFile {
 
   // Links the complete file to the first free name_of(n), n from `n` up to
   // `last`, never following a link at the name (a name taken, even by a
-  // dangling link, is passed over). Sets `name` and `n`.
+  // dangling link, is passed over). Sets `name` and `n`. A failure's message
+  // names `shown`, or the name tried when that is empty.
   template <typename NameOf>
   bool link_to_free_name(const NameOf& name_of, unsigned& n, std::string& name, std::string& error,
-                         unsigned last = ~0u) {
-    char self[64];
-    if (temp_.empty()) std::snprintf(self, sizeof self, "/proc/self/fd/%d", temp_fd_);
+                         unsigned last = ~0u, const std::string& shown = {}) {
+    const std::string self = temp_.empty() ? self_name() : std::string();
     const unsigned first = n;
     for (; n <= last; ++n) {
       name = name_of(n);
-      const int linked = temp_.empty() ? ::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW)
+      const int linked = temp_.empty() ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW)
                                        : ::link(temp_.c_str(), name.c_str());
       if (linked == 0) return true;
       if (errno != EEXIST) {
-        error = cannot_write(name, std::strerror(errno));
+        error = cannot_write(shown.empty() ? name : shown, std::strerror(errno));
         return false;
       }
       if (n - first > 100000) break;
     }
-    error = cannot_write(name_of(first), "every number up to " + std::to_string(n - 1) + " is taken");
+    error = cannot_write(shown.empty() ? name_of(first) : shown,
+                         "every number up to " + std::to_string(n - 1) + " is taken");
     return false;
   }
 
@@ -279,7 +365,10 @@ class CaptureFile {
 
   NoSizeSignal no_size_signal_;
   const std::string path_;
-  std::string target_;  // the file the complete one replaces
+  std::string target_;  // the file the complete one replaces, or the name it takes
+  std::string dir_, base_;  // target_'s folder (with its '/', or "") and name
+  bool exists_ = false;     // whether target_ names a file already
+  std::size_t name_max_ = 255;  // the longest name the folder takes
   std::string temp_;    // the private temporary file's name, while it has one
   int temp_fd_ = -1;    // the unnamed file's descriptor, while it has no name
   std::unique_ptr<EndingSignalsHeld> held_;  // while a private temporary file exists

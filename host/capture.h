@@ -9,10 +9,18 @@
 namespace host {
 
 // Each capture replaces its file only once it is complete: on failure the old
-// file is left as it was, and no temporary file is left whatever signal ends
-// the process. A file the user may not write is refused, not replaced. A
-// failure gives one line naming the file and the reason, as
-// "cannot write FILE: REASON".
+// file is left as it was. A file the user may not write is refused, not
+// replaced; another's file in a sticky folder, which may be written but not
+// replaced, is written in place. A dangling link makes the file it names; a
+// loop of links is refused. A failure gives one line naming the file and the
+// reason, as "cannot write FILE: REASON".
+//
+// No temporary file is left whatever signal a handler may catch ends the
+// process. Only SIGKILL, which none can, may leave one, ".NAME.NNNNNN" beside
+// the target, and only where a private name exists: while an existing file
+// is replaced (between the moment the complete file takes that name and its
+// rename), and on a file system without unnamed files (O_TMPFILE) for the
+// whole write. A new name is taken by the unnamed file in one step.
 
 // Writes the frame at its native resolution as a palette PNG (4 bits a pixel
 // for up to 16 colours, else 8) with a pHYs chunk giving the pixel aspect,

@@ -101,8 +101,7 @@ class NoneFrontEnd final : public FrontEnd {
     const int n = ::poll(&p, 1, timeout_ms);
     if (n < 0) return errno == EINTR;  // a signal: try again later
     if (n == 0) return true;
-    char buf[4096];
-    const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+    const ssize_t got = ::read(STDIN_FILENO, input_, sizeof input_);
     if (got < 0) {
       if (errno == EINTR || errno == EAGAIN) return true;
       ended_ = true;
@@ -112,9 +111,12 @@ class NoneFrontEnd final : public FrontEnd {
       ended_ = true;
       return false;
     }
-    for (ssize_t i = 0; i < got; ++i) out.push_back({uint8_t(buf[i]), false});
+    for (ssize_t i = 0; i < got; ++i) out.push_back({uint8_t(input_[i]), false});
     return true;
   }
+  // What one read of redirected input takes: here rather than on the stack,
+  // which may be small (`ulimit -s`).
+  char input_[4096];
   std::string pending_;  // console bytes not yet written
   bool ended_ = false;
   bool failed_ = false;

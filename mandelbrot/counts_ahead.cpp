@@ -89,7 +89,10 @@ CountsAhead& count_picture(const Parameters& p, int16_t columns, int16_t rows) {
 
 unsigned CountsAhead::quota_processors(long long quota, long long period) {
   if (quota <= 0 || period <= 0) return 0;
-  return unsigned(std::min<long long>((quota + period - 1) / period, 1 << 20));
+  // Rounded up without adding first: a quota near the largest number the
+  // files may hold ("9223372036854775807 2") must not overflow.
+  const long long whole = quota / period + (quota % period != 0 ? 1 : 0);
+  return unsigned(std::min<long long>(whole, 1 << 20));
 }
 
 unsigned CountsAhead::quota_processors(const std::string& cpu_max) {
@@ -111,18 +114,20 @@ namespace {
 
 // The start of a small file of the system's (its first 4 KiB), "" when it
 // cannot be read. Plain reads: the stream library would set up the locale
-// machinery for a few bytes.
+// machinery for a few bytes. The room is the string's, not the stack's,
+// which may be small (`ulimit -s`).
 std::string file_text(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
-  char buffer[4096];
+  std::string text(4096, '\0');
   std::size_t n = 0;
-  for (ssize_t got; n < sizeof buffer && (got = ::read(fd, buffer + n, sizeof buffer - n)) != 0;) {
+  for (ssize_t got; n < text.size() && (got = ::read(fd, text.data() + n, text.size() - n)) != 0;) {
     if (got < 0) break;
     n += std::size_t(got);
   }
   ::close(fd);
-  return std::string(buffer, n);
+  text.resize(n);
+  return text;
 }
 
 std::string first_line(const std::string& path) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <png.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -435,6 +437,252 @@ TEST(Frame, PortD8ChoosesThePlanesShown) {
     EXPECT_EQ(f.index[0], c.first) << int(c.control);
     EXPECT_EQ(f.index[9 * 640], c.line9) << int(c.control);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The names in `dir` that begin with a dot: private names left behind.
+std::vector<std::string> hidden_names(const Folder& dir) {
+  std::vector<std::string> hidden;
+  for (const std::string& name : dir.names())
+    if (name[0] == '.') hidden.push_back(name);
+  return hidden;
+}
+
+bool is_png(const std::string& path) { return slurp(path).substr(0, 8) == "\x89PNG\r\n\x1a\n"; }
+
+// Names up to the longest a folder takes are written, made new and replaced
+// alike (a private name beside one is cut to fit); one longer is refused with
+// the system's reason, naming the target.
+TEST(Capture, EveryLegalNameIsWrittenAndALongerOneIsRefusedByName) {
+  const platform::Frame frame = noisy_frame(16, 4, 8);
+  platform::Video video;
+  video.reset();
+  for (std::size_t length = 248; length <= 256; ++length) {
+    Folder dir;
+    const std::string name = std::string(length - 4, 'n') + ".png";
+    const std::string path = dir.file(name.c_str());
+    for (int time = 0; time < 2; ++time) {  // new, then replaced
+      std::string png_error, dump_error;
+      const bool png = host::write_png(frame, path, png_error);
+      const bool dump = host::write_dump(video, path, dump_error);
+      if (length <= 255) {
+        EXPECT_TRUE(png) << length << ": " << png_error;
+        EXPECT_TRUE(dump) << length << ": " << dump_error;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{name}) << length;
+      } else {
+        EXPECT_FALSE(png);
+        EXPECT_EQ(png_error, "cannot write " + path + ": File name too long");
+        EXPECT_EQ(dump_error, "cannot write " + path + ": File name too long");
+        EXPECT_TRUE(dir.names().empty());
+      }
+    }
+    if (length <= 255) {
+      EXPECT_EQ(slurp(path).size(), 3u * 65536) << length;  // the dump, written last
+    }
+  }
+}
+
+// A dangling link as the target makes the file it names, as the shell's `>`
+// does, and stays a link; links that go round, or that end in a folder that
+// is not there, are refused with one line and kept.
+TEST(Capture, ADanglingLinkMakesItsFileAndALoopIsRefused) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name, text
+    std::string made;    // the file the capture makes, "" when refused
+    std::string reason;  // when refused
+  } cases[] = {
+      {"dangling", {{"l.png", "t.png"}}, "t.png", ""},
+      {"into a folder", {{"l.png", "sub/t.png"}}, "sub/t.png", ""},
+      {"through another link", {{"l.png", "m.png"}, {"m.png", "sub/../t.png"}}, "t.png", ""},
+      {"absolute", {{"l.png", "@/sub/t.png"}}, "sub/t.png", ""},
+      {"a loop", {{"l.png", "m.png"}, {"m.png", "l.png"}}, "", "Too many levels of symbolic links"},
+      {"itself", {{"l.png", "l.png"}}, "", "Too many levels of symbolic links"},
+      {"into no folder", {{"l.png", "none/t.png"}}, "", "No such file or directory"},
+  };
+  const platform::Frame frame = noisy_frame(16, 4, 8);
+  for (const auto& c : cases) {
+    Folder dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    for (const auto& [name, text] : c.links) {
+      const std::string to = text[0] == '@' ? dir.file("") + text.substr(2) : text;
+      std::filesystem::create_symlink(to, dir.file(name.c_str()));
+    }
+    const std::string path = dir.file("l.png");
+    std::string error;
+    const bool written = host::write_png(frame, path, error);
+    EXPECT_EQ(written, !c.made.empty()) << c.name << ": " << error;
+    if (written) EXPECT_TRUE(is_png(dir.file(c.made.c_str()))) << c.name;
+    else EXPECT_EQ(error, "cannot write " + path + ": " + c.reason) << c.name;
+    for (const auto& link : c.links) EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link.first.c_str()))) << c.name;
+    EXPECT_TRUE(hidden_names(dir).empty()) << c.name;
+  }
+}
+
+// Another user's file that the user may write, in a sticky folder others may
+// write (as /tmp): the folder keeps the file from being replaced, and it is
+// written in place instead, as the shell's `>` writes it. Run as an ordinary
+// user; the file is root's.
+TEST(Capture, AnothersWritableFileInAStickyFolderIsWrittenInPlace) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root, to give the file to another user than the one who writes it";
+  Folder dir;
+  chmod(dir.file("").c_str(), 01777);
+  const std::string png = dir.file("theirs.png"), dump = dir.file("theirs.bin");
+  for (const std::string& p : {png, dump}) {
+    std::ofstream(p) << "theirs";
+    chmod(p.c_str(), 0666);
+  }
+  const platform::Frame frame = noisy_frame(64, 8, 8);
+  platform::Video video;
+  video.reset();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    std::string png_error, dump_error;
+    const bool png_ok = host::write_png(frame, png, png_error);
+    const bool dump_ok = host::write_dump(video, dump, dump_error);
+    if (!png_ok) std::fprintf(stderr, "%s\n", png_error.c_str());
+    if (!dump_ok) std::fprintf(stderr, "%s\n", dump_error.c_str());
+    _exit(png_ok && dump_ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(is_png(png));
+  EXPECT_EQ(slurp(dump).size(), 3u * 65536);
+  struct stat st{};
+  ASSERT_EQ(stat(png.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);  // the same file, still theirs
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"theirs.bin", "theirs.png"}));
+}
+
+// SIGKILL, which nothing can hold back, at any moment of captures to names
+// not yet taken (a named target and F12's numbered ones): no private name is
+// ever made for them, so none can be left.
+TEST(Capture, AKillAtAnyMomentLeavesNoHiddenFileBesideANewName) {
+  const platform::Frame frame = noisy_frame(64, 8, 8);  // a capture of well under a millisecond
+  std::mt19937 random(29);
+  int left = 0;
+  constexpr int kRuns = 300;
+  for (int run = 0; run < kRuns; ++run) {
+    Folder dir;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      unsigned next = 1;
+      for (;;) {
+        std::string path, error;
+        ::unlink(dir.file("shot.png").c_str());
+        host::write_png(frame, dir.file("shot.png"), error);
+        host::write_numbered_png(frame, dir.file(""), next, path, error);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 3000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto hidden = hidden_names(dir);
+    left += !hidden.empty();
+    EXPECT_TRUE(hidden.empty()) << hidden.front() << " left at run " << run;
+  }
+  EXPECT_EQ(left, 0) << "of " << kRuns << " runs";
+}
+
+// The first program of `names` found on the PATH, or "".
+std::string on_path(std::initializer_list<const char*> names) {
+  const char* path = std::getenv("PATH");
+  for (const char* name : names) {
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t at = 0; at <= dirs.size();) {
+      const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+      const std::string candidate = dirs.substr(at, end - at) + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      at = end + 1;
+    }
+  }
+  return {};
+}
+
+// A folder seen through a FUSE file system (bindfs), which takes no unnamed
+// files: captures there use private temporary files with the ending signals
+// held. Skipped where the machine has no FUSE.
+class FuseFolder {
+ public:
+  FuseFolder() {
+    const std::string bindfs = on_path({"bindfs"});
+    unmount_ = on_path({"fusermount3", "fusermount"});
+    if (bindfs.empty() || unmount_.empty() || access("/dev/fuse", R_OK | W_OK) != 0) {
+      why_ = "no FUSE here (bindfs, fusermount3 and /dev/fuse are needed)";
+      return;
+    }
+    const std::string command = bindfs + " " + source_.file("") + " " + view_.file("") + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+      why_ = "bindfs could not mount a folder here";
+      return;
+    }
+    mounted_ = true;
+    const int fd = open(view_.file("").c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd >= 0) {
+      close(fd);
+      why_ = "this FUSE takes unnamed files";
+    }
+  }
+  ~FuseFolder() {
+    if (mounted_) std::system((unmount_ + " -u " + view_.file("") + " 2>/dev/null").c_str());
+  }
+  // Why the folder cannot serve, or "".
+  const std::string& why_not() const { return why_; }
+  const Folder& view() const { return view_; }
+  const Folder& source() const { return source_; }
+
+ private:
+  Folder source_, view_;
+  std::string unmount_, why_;
+  bool mounted_ = false;
+};
+
+// F12's numbered pictures and the named captures on a file system without
+// unnamed files leave the signal mask as it was: a SIGTERM afterwards still
+// ends the process (a window program then exits with 143). No temporary file
+// is left.
+TEST(Capture, WithoutUnnamedFilesTheEndingSignalsAreHeldOnlyWhileACaptureIsWritten) {
+  FuseFolder fuse;
+  if (!fuse.why_not().empty()) GTEST_SKIP() << fuse.why_not();
+  const platform::Frame frame = noisy_frame(64, 8, 8);
+  platform::Video video;
+  video.reset();
+  const std::string dir = fuse.view().file("");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sigset_t before, after;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    unsigned next = 1;
+    std::string path, error;
+    bool ok = host::write_numbered_png(frame, dir, next, path, error) &&
+              host::write_numbered_png(frame, dir, next, path, error) &&
+              host::write_png(frame, fuse.view().file("shot.png"), error) &&
+              host::write_png(frame, fuse.view().file("shot.png"), error) &&
+              host::write_dump(video, fuse.view().file("planes.bin"), error);
+    if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+    pthread_sigmask(SIG_SETMASK, nullptr, &after);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU})
+      if (sigismember(&after, sig) != sigismember(&before, sig)) {
+        std::fprintf(stderr, "signal %d is held after the captures\n", sig);
+        ok = false;
+      }
+    if (!ok) _exit(1);
+    kill(getpid(), SIGTERM);
+    _exit(2);  // not reached while SIGTERM ends the process
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+      << (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status)) : "a signal");
+  EXPECT_EQ(fuse.source().names(),
+            (std::vector<std::string>{"planes.bin", "shot.png", "z100-0001.png", "z100-0002.png"}));
 }
 
 }  // namespace

@@ -318,11 +318,15 @@ TEST(CountsAhead, AControlGroupsCpuQuotaInProcessors) {
       {"max 100000", 0},     {"100000 100000", 1}, {"150000 100000", 2}, {"50000 100000", 1},
       {"800000 100000\n", 8}, {"", 0},              {"-1 100000", 0},     {"12x 100000", 0},
       {"100000 0", 0},       {"100000", 0},
+      // The largest quota the files may hold, by the smallest periods.
+      {"9223372036854775807 2", 1u << 20}, {"9223372036854775807 1", 1u << 20},
+      {"9223372036854775807 9223372036854775807", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(CountsAhead::quota_processors(c.cpu_max), c.processors) << c.cpu_max;
   // cgroup v1: a quota of -1 is none.
   EXPECT_EQ(CountsAhead::quota_processors(-1, 100000), 0u);
   EXPECT_EQ(CountsAhead::quota_processors(250000, 100000), 3u);
+  EXPECT_EQ(CountsAhead::quota_processors(9223372036854775807LL, 1000), 1u << 20);
 }
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)

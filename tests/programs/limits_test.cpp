@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "tests/programs/run_program.h"
@@ -62,6 +63,32 @@ TEST(Limits, OutOfMemoryIsOneLineAndStatusOne) {
     EXPECT_GT(out_of_memory, 0) << name << ": no limit was met";
     std::printf("%s: out of memory at %d limits, complete at %d\n", name.c_str(), out_of_memory, completed);
     EXPECT_GT(completed, 0) << name << ": no limit was enough";
+  }
+}
+
+// A stack of 16 KiB (`ulimit -s 16`) is enough for a whole run: answers read
+// from redirected input, both captures over files already there. The C
+// library's own formatting of numbers takes most of it; no buffer of the
+// programs' is on the stack. The stack's place is not randomised here, since
+// that alone may take up to 8 KiB of so small a stack.
+TEST(Limits, ASmallStackIsEnough) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' frames are larger than the stack allows";
+  for (const char* program : {MANDELBROT_DIRECT, MANDELBROT_EXPLORER, SIERPINSKI_TRIANGLE}) {
+    const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
+    programs::Workdir w;
+    const auto in = w.path() / "in", err = w.path() / "err", png = w.path() / "s.png", dump = w.path() / "d.bin";
+    std::ofstream(in) << "x\n\n\n\nx";
+    std::ofstream(png) << "old";
+    std::ofstream(dump) << "old";
+    const std::string cmd = "ulimit -c 0; ulimit -s 16; exec setarch -R " + programs::quote(program) +
+                            " --display=none --clock 12:00:00.00 --screenshot " + programs::quote(png.string()) +
+                            " --dump-video " + programs::quote(dump.string()) + " <" + programs::quote(in.string()) +
+                            " >/dev/null 2>" + programs::quote(err.string());
+    const int raw = std::system(("sh -c " + programs::quote(cmd)).c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << name << ": ended by signal " << WTERMSIG(raw);
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << name << ": " << programs::read_file(err);
+    EXPECT_EQ(programs::read_file(dump).size(), 3u * 65536) << name;
+    EXPECT_EQ(programs::read_file(png).substr(1, 3), "PNG") << name;
   }
 }
 
