@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -64,12 +65,48 @@ bool read_at(int fd, void* into, std::size_t size, off_t at) {
 
 }  // namespace
 
-bool check_module_file(const std::string& path, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
+namespace {
+
+// Whether the module open at `fd` may be trusted with the process, by the
+// rule a remote shell applies to its keys: its file and its folder belong to
+// the running user or to root, and none but their owner may write them.
+// (Anyone who may replace the module runs code as whoever runs the program,
+// from its constructors, before its version is ever looked at.) False with
+// the reason otherwise.
+bool owned_safely(const struct stat& st, const char* what, std::string& why) {
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    why = std::string("is not safe: ") + what + " belongs to another user";
     return false;
   }
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    why = std::string("is not safe: ") + what + " may be written by others than its owner";
+    return false;
+  }
+  return true;
+}
+
+bool safe_module(int fd, const struct stat& st, const std::string& path, std::string& why) {
+  if (!owned_safely(st, "it", why)) return false;
+  // Its folder as named, and the folder it is in once links are followed.
+  std::string real(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), real.data(), real.size());
+  real.resize(n > 0 && std::size_t(n) < real.size() ? std::size_t(n) : 0);
+  for (const std::string& file : {path, real}) {
+    if (file.empty()) continue;
+    const std::string dir = file.substr(0, file.rfind('/') + 1);
+    struct stat ds{};
+    if (::stat(dir.empty() ? "." : dir.c_str(), &ds) != 0) {
+      why = "is not safe: its folder cannot be looked at";
+      return false;
+    }
+    if (!owned_safely(ds, ("its folder " + dir).c_str(), why)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool check_module_file(int fd, std::string& why) {
   struct stat st{};
   Ehdr eh{};
   const bool stated = ::fstat(fd, &st) == 0;
@@ -98,7 +135,6 @@ bool check_module_file(const std::string& path, std::string& why) {
       }
     }
   }
-  ::close(fd);
   return why.empty();
 }
 
@@ -117,17 +153,35 @@ void* open_module(const char* name, const char* entry, std::string& error) {
   bool present = false;
   // Only full paths: a module is never looked up on the library search path.
   for (const std::string& candidate : {dir + file, dir + Z100_MODULES_FROM_BIN + file}) {
-    if (::access(candidate.c_str(), R_OK) != 0) continue;
-    present = true;
-    std::string why;
-    if (!check_module_file(candidate, why)) {
-      reason = "at " + candidate + " " + why;
+    // Opened once, and what is loaded is the file looked at, through its
+    // descriptor: a name swapped meanwhile for another file changes nothing.
+    // Not held up by a pipe at the name (a pipe is no module).
+    const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      if (errno != ENOENT) {
+        present = true;
+        reason = "at " + candidate + " cannot be opened: " + std::strerror(errno);
+      }
       continue;
     }
-    void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    present = true;
+    std::string why;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      why = "is not a regular file";
+    } else if (safe_module(fd, st, candidate, why)) {
+      check_module_file(fd, why);
+    }
+    if (!why.empty()) {
+      reason = "at " + candidate + " " + why;
+      ::close(fd);
+      continue;
+    }
+    void* handle = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::close(fd);  // the loader keeps what it mapped
     if (!handle) {
       const char* why = ::dlerror();
-      reason = why ? why : "cannot be loaded";
+      reason = "at " + candidate + " cannot be loaded" + (why ? std::string(": ") + why : std::string());
       continue;
     }
     if (void* sym = ::dlsym(handle, entry)) return sym;

@@ -16,14 +16,19 @@
 
 namespace host {
 
-// Whether `path` is a shared object for this machine whose loadable segments
-// all lie inside the file (a file cut short would be mapped past its end and
-// fault when touched): checked before a module is opened. False with the
-// reason ("is damaged ...") otherwise.
-bool check_module_file(const std::string& path, std::string& why);
+// Whether the file open at `fd` is a shared object for this machine whose
+// loadable segments all lie inside the file (a file cut short would be mapped
+// past its end and fault when touched): checked before a module is loaded.
+// False with the reason ("is damaged ...") otherwise.
+bool check_module_file(int fd, std::string& why);
 
 // Opens module NAME and returns the address of its symbol `entry`, or null
-// with a one-line reason in `error`. A module stays loaded for the process.
+// with a one-line reason in `error`. The file is opened once, and the file
+// looked at is the one loaded, through its descriptor. Refused before any of
+// its code runs: what is not a regular file, a file or folder that belongs to
+// someone other than the running user or root or that others than its owner
+// may write, and a file damaged or cut short. A module stays loaded for the
+// process.
 void* open_module(const char* name, const char* entry, std::string& error);
 
 }  // namespace host

@@ -4,11 +4,16 @@
 // and status 3, as a window that cannot be had, instead of a crash (a segment
 // mapped past the end of a file faults with SIGBUS when touched).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/programs/run_program.h"
 
@@ -70,6 +75,146 @@ TEST(Module, AMissingWindowNamesItsPackage) {
   EXPECT_EQ(programs::read_file(err),
             "mandelbrot-direct: --display=window: the window module (z100-window.so) is not installed: install the package "
             "z100-fractals-window\n");
+}
+
+// A copy of mandelbrot-direct in a folder of its own, beside whatever is put
+// at its window module's name.
+class ProgramCopy {
+ public:
+  ProgramCopy() {
+    const fs::path program = MANDELBROT_DIRECT;
+    fs::copy_file(program, dir_.path() / program.filename());
+    const fs::path twin = program.string() + "-live";
+    if (fs::exists(twin)) fs::copy_file(twin, dir_.path() / twin.filename());
+  }
+  const fs::path& path() const { return dir_.path(); }
+  fs::path module() const { return dir_.path() / "z100-window.so"; }
+
+  // Runs the program asking for the window (none can be reached), at most
+  // 10 s; its exit status (128 + N for signal N, 124 for the time-out) and
+  // what it said on standard error.
+  int run(std::string& said, const std::string& env = "") const {
+    const auto err = dir_.path() / "err";
+    const std::string cmd = "ulimit -c 0; " + env + " DISPLAY=:4077 exec timeout 10 " +
+                            programs::quote((dir_.path() / "mandelbrot-direct").string()) +
+                            " --display=window </dev/null >/dev/null 2>" + programs::quote(err.string());
+    const int raw = std::system(("sh -c " + programs::quote(cmd)).c_str());
+    said = programs::read_file(err);
+    fs::remove(err);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+
+ private:
+  programs::Workdir dir_;
+};
+
+#if defined(Z100_PLANTED_MODULE)
+// What a program will not load, refused in one line with status 3 before any
+// of its code runs (the planted module's constructor leaves a mark): a module
+// or folder that others than its owner may write, or that belongs to another
+// user (anyone who may replace it runs code as whoever runs the program), and
+// what is not a regular file, a pipe among them, which must not hold the
+// program up. A module that passes is loaded (its mark left), so the mark
+// shows what it should.
+TEST(Modules, AModuleOthersMayReplaceOrThatIsNoFileIsRefusedBeforeItsCodeRuns) {
+  enum Plant { kModule, kFifo, kFolder, kZero };
+  const struct {
+    const char* name;
+    Plant plant;
+    mode_t folder_mode, module_mode;
+    bool another_owner;
+    std::string reason;  // "" when it is loaded
+  } cases[] = {
+      {"a folder anyone may write", kModule, 0777, 0644, false, "its folder * may be written by others than its owner"},
+      {"a folder its group may write", kModule, 0775, 0644, false, "its folder * may be written by others than its owner"},
+      {"a module anyone may write", kModule, 0755, 0666, false, "it may be written by others than its owner"},
+      {"a module its group may write", kModule, 0755, 0664, false, "it may be written by others than its owner"},
+      {"a module of another user", kModule, 0755, 0644, true, "it belongs to another user"},
+      {"a pipe", kFifo, 0755, 0644, false, "is not a regular file"},
+      {"a folder", kFolder, 0755, 0755, false, "is not a regular file"},
+      {"the zero device", kZero, 0755, 0644, false, "is not a regular file"},
+      {"a module kept safe", kModule, 0755, 0644, false, ""},
+  };
+  for (const auto& c : cases) {
+    if (c.another_owner && getuid() != 0) {
+      std::printf("skipped \"%s\": needs root, to give the module to another user\n", c.name);
+      continue;
+    }
+    ProgramCopy p;
+    const fs::path mark = p.path().string() + "-mark";
+    switch (c.plant) {
+      case kModule: fs::copy_file(Z100_PLANTED_MODULE, p.module()); break;
+      case kFifo: ASSERT_EQ(mkfifo(p.module().c_str(), 0644), 0); break;
+      case kFolder: fs::create_directory(p.module()); break;
+      case kZero: fs::create_symlink("/dev/zero", p.module()); break;
+    }
+    if (c.plant != kZero) {
+      ASSERT_EQ(chmod(p.module().c_str(), c.module_mode), 0);
+    }
+    if (c.another_owner) {
+      ASSERT_EQ(chown(p.module().c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(p.path().c_str(), c.folder_mode), 0);
+    std::string said;
+    const int status = p.run(said, "Z100_PLANTED_MARK=" + programs::quote(mark.string()));
+    const bool ran = fs::exists(mark);
+    fs::remove(mark);
+    EXPECT_EQ(status, 3) << c.name << ": " << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << c.name << ": " << said;
+    const std::string start = "mandelbrot-direct: --display=window: the window module (z100-window.so) ";
+    EXPECT_EQ(said.rfind(start, 0), 0u) << c.name << ": " << said;
+    if (c.reason.empty()) {
+      EXPECT_TRUE(ran) << c.name << ": its constructor did not run: " << said;
+      continue;
+    }
+    EXPECT_FALSE(ran) << c.name << ": its constructor ran";
+    // The reason, with the folder's name where it says '*'.
+    std::string reason = c.reason;
+    if (const std::size_t star = reason.find('*'); star != std::string::npos)
+      reason.replace(star, 1, p.path().string() + "/");
+    EXPECT_EQ(said, start + "at " + p.module().string() + " " + (c.plant == kModule ? "is not safe: " : "") + reason +
+                        "\n")
+        << c.name;
+  }
+}
+#endif
+
+// The module's name swapped back and forth between a whole module and one cut
+// short while the program starts, a few hundred times: what is loaded is the
+// file that was checked, so each run ends with status 3 (the whole module
+// finds no display server; the cut one is refused), never with a signal.
+TEST(Modules, AModuleSwappedWhileItIsOpenedIsTheFileChecked) {
+  ProgramCopy p;
+  const fs::path whole = p.path() / "whole", cut = p.path() / "cut", next = p.path() / "next";
+  fs::copy_file(Z100_WINDOW_MODULE, whole);
+  std::ofstream(cut, std::ios::binary) << programs::read_file(Z100_WINDOW_MODULE).substr(0, fs::file_size(whole) / 2);
+  fs::permissions(whole, fs::perms(0644));
+  fs::permissions(cut, fs::perms(0644));
+  fs::copy_file(whole, p.module());
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    for (bool which = false; !done.load(); which = !which) {
+      std::error_code ec;
+      fs::create_hard_link(which ? whole : cut, next, ec);
+      fs::rename(next, p.module(), ec);
+    }
+  });
+  int signalled = 0, refused = 0, loaded = 0;
+  constexpr int kRuns = 300;
+  for (int i = 0; i < kRuns; ++i) {
+    std::string said;
+    const int status = p.run(said);
+    if (status > 128) ++signalled;
+    EXPECT_EQ(status, 3) << "run " << i << ": " << said;
+    if (said.find("is damaged") != std::string::npos) ++refused;
+    else ++loaded;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(signalled, 0) << "of " << kRuns;
+  std::printf("%d runs: %d found the module cut short, %d loaded it whole\n", kRuns, refused, loaded);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(loaded, 0);
 }
 
 }  // namespace
