@@ -20,18 +20,31 @@ class KeyDecoder {
 
   // Appends the console bytes of `input` to `out`. A sequence cut off at the
   // end of the input is held for the next input, which completes it (an ESC
-  // and what follows it in two reads is one key). Unknown sequences are
-  // dropped, so they never reach the program as text.
+  // and what follows it in two reads is one key). Every control sequence is
+  // taken whole by its standard shape (ESC [, parameter bytes 30h-3Fh,
+  // intermediate bytes 20h-2Fh, one final byte 40h-7Eh; ESC ] and ESC P
+  // strings to their terminator), and those that are no key are dropped, so
+  // no byte of a terminal's answer or report reaches the program as text.
   void decode(std::string_view input, std::string& out);
   // True while an incomplete sequence is held.
   bool holding() const { return !held_.empty(); }
   // No more of the held sequence came in time: an ESC on its own is the Esc
-  // key itself; a sequence begun and not finished is dropped.
+  // key itself; a sequence begun and not finished is dropped (so Alt-P, which
+  // sends ESC P and so begins a string, keeps back the keys after it only for
+  // that wait).
   void settle(std::string& out);
 
  private:
+  // Each takes the sequence at in[i] (ESC and its second byte) and returns
+  // where the input goes on, or 0 when the sequence is cut off by the end of
+  // the input and is now held.
+  std::size_t control_sequence(std::string_view in, std::size_t i, std::string& out);
+  std::size_t single_shift(std::string_view in, std::size_t i, std::string& out);
+  std::size_t control_string(std::string_view in, std::size_t i);
+
   // What decides the held sequence, however long it ran: ESC, its second
-  // byte, the first number and whether a ';' came (a few bytes at most).
+  // byte, the first number and whether a ';' came, or that it is no key, or
+  // that a string's ESC came (a few bytes at most).
   std::string held_;
 };
 

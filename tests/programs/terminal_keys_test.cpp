@@ -170,6 +170,36 @@ TEST(TerminalKeys, ReadAsTypedAtTheTerminalFrontEnd) {
   EXPECT_TRUE(t.modes_as_before());
 }
 
+// What a terminal may send that is no key (its answers and reports, the
+// Linux console's F1), typed at the ACORNER prompt just before the answer:
+// none of its bytes reaches the answer, which reads back as typed.
+TEST(TerminalKeys, WhatIsNoKeyNeverReachesTheProgramAsText) {
+  const struct {
+    const char* what;
+    const char* bytes;
+  } cases[] = {
+      {"device attributes", "\x1b[?62;4c"},
+      {"the Linux console's F1", "\x1b[[A"},
+      {"an SGR mouse report", "\x1b[<0;12;5M"},
+      {"a cursor shape", "\x1b[2 q"},
+      {"an OSC answer", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+      {"a DCS answer", "\x1bP1$r0m\x1b\\"},
+  };
+  for (const auto& c : cases) {
+    TypedAtATerminal t({"--display=auto"}, true);
+    ASSERT_TRUE(t.wait_for("Depress any key to continue")) << c.what;
+    t.type("x");
+    ASSERT_TRUE(t.wait_for("Enter ACORNER")) << c.what;
+    t.type(c.bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    t.type("-1.5\r");
+    ASSERT_TRUE(t.wait_for("ACORNER is")) << c.what;
+    EXPECT_TRUE(t.wait_for("ACORNER is            -1.500000")) << c.what << ": " << t.output();
+    t.type("\x03");
+    EXPECT_EQ(t.status(), 130) << c.what;
+  }
+}
+
 // Whether `out` has an SGR sequence (ESC [ ... m) that sets a colour.
 bool sets_a_colour(const std::string& out) {
   for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
