@@ -34,6 +34,8 @@ class FrontEnd : public platform::KeySource, public platform::Screen {
   // Lines to say on standard error after the run (a capture that could not
   // be written, say): the run must then not end as a success.
   virtual std::string errors() const { return {}; }
+  // The system's reason for that failure (an errno value), 0 when unknown.
+  virtual int output_error() const { return 0; }
 };
 
 // What the window needs from the options.

@@ -84,13 +84,17 @@ class NoneFrontEnd final : public FrontEnd {
     return {};
   }
   bool output_failed() const override { return failed_; }
+  int output_error() const override { return error_; }
 
  private:
   static constexpr std::size_t kGathered = 16 * 1024;
 
   void flush() {
     if (pending_.empty()) return;
-    if (!failed_ && !write_all(STDOUT_FILENO, pending_)) failed_ = true;
+    if (!failed_ && !write_all(STDOUT_FILENO, pending_)) {
+      failed_ = true;
+      error_ = errno;
+    }
     pending_.clear();
   }
 
@@ -120,6 +124,7 @@ class NoneFrontEnd final : public FrontEnd {
   std::string pending_;  // console bytes not yet written
   bool ended_ = false;
   bool failed_ = false;
+  int error_ = 0;  // why the output failed
   bool started_ = false;
   RawKeyboard keyboard_;         // standard input's terminal, when it is one
   TerminalKeys terminal_keys_;   // and its keys

@@ -25,6 +25,7 @@ class CapturingFrontEnd final : public FrontEnd {
   bool start(std::string& error) override { return front_->start(error); }
   void stop() override { front_->stop(); }
   bool output_failed() const override { return front_->output_failed(); }
+  int output_error() const override { return front_->output_error(); }
   std::string errors() const override { return front_->errors() + errors_; }
 
   platform::HostAnswer poll(std::vector<platform::Key>& out) override { return front_->poll(out); }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/io.h"
+
 #ifndef Z100_VERSION
 #define Z100_VERSION "0.0.0"
 #endif
@@ -93,11 +95,13 @@ std::string resolved_name(const std::string& name) {
 
 // True when two names reach one file: the same file where both exist, else
 // the same absolute path once ".", ".." and the links on the way are resolved.
+// A dangling link stands for the name a capture through it makes.
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa{}, sb{};
   if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return resolved_name(a) == resolved_name(b);
+  const std::string end_a = dangling_link_end(a), end_b = dangling_link_end(b);
+  return resolved_name(end_a.empty() ? a : end_a) == resolved_name(end_b.empty() ? b : end_b);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -88,7 +89,9 @@ int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
   if (end.interrupted) return end.status;
   status = end.status;
   if (front->output_failed()) {
-    std::fprintf(stderr, "%s: cannot write the console output to standard output\n", info.name);
+    const int reason = front->output_error();
+    std::fprintf(stderr, "%s: cannot write the console output to standard output%s%s\n", info.name,
+                 reason != 0 ? ": " : "", reason != 0 ? std::strerror(reason) : "");
     if (status == 0) status = 1;
   }
   if (const std::string errors = front->errors(); !errors.empty()) {

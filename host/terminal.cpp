@@ -117,6 +117,7 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   bool output_failed() const override { return write_failed_; }
+  int output_error() const override { return write_error_; }
 
   // The console's bytes are drawn from what they changed, below.
   void console_output(std::string_view) override {}
@@ -326,7 +327,10 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void write_out() {
     // A terminal that has gone away takes no more output; its hangup ends us.
-    if (!out_.empty() && !write_failed_) write_failed_ = !write_all(STDOUT_FILENO, out_);
+    if (!out_.empty() && !write_failed_ && !write_all(STDOUT_FILENO, out_)) {
+      write_failed_ = true;
+      write_error_ = errno;
+    }
   }
 
   // Reads what is there within timeout_ms; each byte a typed key. False once
@@ -341,6 +345,7 @@ class TerminalFrontEnd final : public FrontEnd {
   unsigned cell_width_ = 0, cell_height_ = 0;
   bool started_ = false;
   bool write_failed_ = false;
+  int write_error_ = 0;
 
   // The machine of the run, from its first turn: what a redraw draws from.
   const platform::Machine* machine_ = nullptr;

@@ -95,6 +95,7 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   bool output_failed() const override { return output_failed_; }
+  int output_error() const override { return output_error_; }
 
   platform::HostAnswer poll(std::vector<platform::Key>& out) override {
     const Clock::time_point now = Clock::now();
@@ -112,7 +113,10 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void console_output(std::string_view bytes) override {
-    if (raw_to_stdout_ && !output_failed_ && !write_all(STDOUT_FILENO, bytes)) output_failed_ = true;
+    if (raw_to_stdout_ && !output_failed_ && !write_all(STDOUT_FILENO, bytes)) {
+      output_failed_ = true;
+      output_error_ = errno;
+    }
   }
 
   platform::HostAnswer turn(const platform::Machine& m) override {
@@ -291,6 +295,7 @@ class WindowFrontEnd final : public FrontEnd {
   } wheel_;
   bool raw_to_stdout_ = false;
   bool output_failed_ = false;
+  int output_error_ = 0;
 };
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(FailedOutput, ABrokenPipeIsReportedAndTheCapturesAreStillWritten) {
     EXPECT_EQ(status, 1) << c.name;
     EXPECT_EQ(head.size(), 10u) << c.name;
     const std::string message = programs::read_file(err);
-    EXPECT_EQ(message, std::string(c.name) + ": cannot write the console output to standard output\n");
+    EXPECT_EQ(message, std::string(c.name) + ": cannot write the console output to standard output: Broken pipe\n");
     const std::string planes = programs::read_file(dump);
     ASSERT_EQ(planes.size(), 3u * 65536) << c.name;
     programs::expect_png_shows_dump(png, std::vector<uint8_t>(planes.begin(), planes.end()), c.height,
@@ -117,6 +117,22 @@ TEST(FailedOutput, AFileSizeLimitLeavesTheOldCapturesAsTheyWere) {
                                           ": File too large\n");
 }
 
+// Console output to a full device: one line with the system's reason, and
+// the captures still written.
+TEST(FailedOutput, ConsoleOutputToAFullDeviceIsOneLineWithTheReason) {
+  for (const char* program : {MANDELBROT_DIRECT, MANDELBROT_EXPLORER}) {
+    const std::string name = fs::path(program).filename().string();
+    programs::Workdir w;
+    const fs::path err = w.path() / "err", png = w.path() / "s.png";
+    const std::string command = programs::quote(program) + " --display=none --screenshot " + programs::quote(png) +
+                                " < /dev/null > /dev/full 2> " + programs::quote(err);
+    EXPECT_EQ(shell(command), 1) << name;
+    EXPECT_EQ(programs::read_file(err),
+              name + ": cannot write the console output to standard output: No space left on device\n");
+    EXPECT_EQ(programs::read_file(png).substr(1, 3), "PNG") << name;
+  }
+}
+
 TEST(FailedOutput, AFullDeviceIsOneLineNamingTheFileAndTheReason) {
   for (const char* option : {"--screenshot", "--dump-video"}) {
     programs::Workdir w;
@@ -132,7 +148,11 @@ TEST(FailedOutput, AFullDeviceIsOneLineNamingTheFileAndTheReason) {
 TEST(FailedOutput, BothCapturesNamingOneFileIsABadOption) {
   programs::Workdir w;
   const std::string file = (w.path() / "x").string();
-  for (const std::string& other : {file, (w.path() / "." / "x").string(), (w.path() / "sub" / ".." / "x").string()}) {
+  // Dangling links to it, which a capture makes it through.
+  fs::create_symlink("x", w.path() / "link");
+  fs::create_symlink("link", w.path() / "link-to-link");
+  for (const std::string& other : {file, (w.path() / "." / "x").string(), (w.path() / "sub" / ".." / "x").string(),
+                                   (w.path() / "link").string(), (w.path() / "link-to-link").string()}) {
     fs::create_directory(w.path() / "sub");
     const auto r = programs::run(MANDELBROT_DIRECT, {"--screenshot", file, "--dump-video", other}, "", false);
     EXPECT_EQ(r.status, 2) << other;
