@@ -34,6 +34,7 @@ cleanup() {
   local p
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "${fuse_mounted:-}" ] && fusermount3 -u "$work/fuse" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -225,6 +226,25 @@ keys a b
 wait_for_title "mandelbrot-explorer ended (status 0)"  # a key before the end is not the closing one
 keys space
 expect_end 0
+
+# F12 into a folder without unnamed files (FUSE, where the machine has it),
+# then SIGTERM: the signals that end a program are held only while the
+# picture has its private name, so SIGTERM still ends it, with 143.
+case_name=explorer-fuse
+if command -v bindfs >/dev/null 2>&1 && command -v fusermount3 >/dev/null 2>&1 && [ -w /dev/fuse ] &&
+   mkdir -p "$work/fuse-source" "$work/fuse" && bindfs "$work/fuse-source" "$work/fuse" 2>/dev/null; then
+  fuse_mounted=1
+  start explorer-fuse mandelbrot-explorer --display=window --scale 1 --capture-dir "$work/fuse"
+  keys "${answers[@]}"
+  keys F12
+  wait_for_title "mandelbrot-explorer - saved $work/fuse/z100-0001.png"
+  kill -TERM "$pid"
+  expect_end 143
+  [ "$(ls -A "$work/fuse-source")" = z100-0001.png ] || fail "the FUSE folder holds $(ls -A "$work/fuse-source")"
+  fusermount3 -u "$work/fuse" && fuse_mounted=
+else
+  echo "window_test: no FUSE folder here (bindfs, fusermount3, /dev/fuse): F12 without unnamed files skipped"
+fi
 
 # The stop key while the picture is drawn (paced, so that it is still being
 # drawn when the key comes): status 1, and the window says so.
@@ -550,7 +570,7 @@ wait_for_title "mandelbrot-direct ended (status 0)"  # the program's own status
 keys space
 expect_end 1
 [ "$(differ shot.png "$work/ref/mandelbrot-direct.png")" = 0 ] || fail "no capture, or not the picture"
-[ "$(cat err)" = "mandelbrot-direct: cannot write the console output to standard output" ] ||
+[ "$(cat err)" = "mandelbrot-direct: cannot write the console output to standard output: Broken pipe" ] ||
   fail "standard error: $(cat err)"
 
 # A display server that goes away mid-run: one line naming the program and
