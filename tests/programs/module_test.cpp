@@ -203,7 +203,10 @@ TEST(Modules, AModuleSwappedWhileItIsOpenedIsTheFileChecked) {
   constexpr int kRuns = 300;
   for (int i = 0; i < kRuns; ++i) {
     std::string said;
-    const int status = p.run(said);
+    // (Under the sanitizers: the system's display libraries that the whole
+    // module brings keep allocations to the end, which the leak check would
+    // count against the program, as in the window test.)
+    const int status = p.run(said, "ASAN_OPTIONS=detect_leaks=0");
     if (status > 128) ++signalled;
     EXPECT_EQ(status, 3) << "run " << i << ": " << said;
     if (said.find("is damaged") != std::string::npos) ++refused;
