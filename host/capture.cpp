@@ -546,6 +546,33 @@ bool write_numbered_png(const platform::Frame& frame, const std::string& dir, un
          file.commit_numbered(name_of, next, kLastScreenshot, path, error);
 }
 
+namespace {
+bool bytes_into(CaptureFile& file, const std::vector<uint8_t>& bytes, const std::string& name, std::string& error) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size()) return true;
+  error = cannot_write(name, std::strerror(errno));
+  return false;
+}
+}  // namespace
+
+bool write_capture(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error) {
+  CaptureFile file(path);
+  return file.open(error) && bytes_into(file, bytes, path, error) && file.commit(error);
+}
+
+bool write_numbered_capture(const std::vector<uint8_t>& bytes, const std::string& dir, const char* extension,
+                            unsigned& next, std::string& path, std::string& error) {
+  const std::string prefix = dir.empty() ? std::string() : dir.back() == '/' ? dir : dir + "/";
+  const auto name_of = [&](unsigned n) {
+    char name[40];
+    std::snprintf(name, sizeof name, "z100-%04u.%s", n, extension);
+    return prefix + name;
+  };
+  const std::string first = name_of(next ? next : 1);
+  CaptureFile file(first);
+  return file.open_in(prefix, error) && bytes_into(file, bytes, first, error) &&
+         file.commit_numbered(name_of, next, kLastScreenshot, path, error);
+}
+
 bool write_dump(const platform::Video& video, const std::string& path, std::string& error) {
   CaptureFile file(path);
   if (!file.open(error)) return false;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The two captures: the displayed frame as a PNG, and the raw plane dump.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/frame.h"
 #include "platform/z100/video.h"
@@ -41,6 +43,13 @@ std::string screenshot_name(unsigned number);
 // number taken; false with a message, and nothing taken, on failure.
 bool write_numbered_png(const platform::Frame& frame, const std::string& dir, unsigned& next,
                         std::string& path, std::string& error, const std::string& comment = {});
+
+// Other captures (a recording) as bytes already encoded: to the named
+// `path`, or as the first file "z100-NNNN.EXTENSION" in `dir` with NNNN from
+// `next` up that does not exist, numbered and named as write_numbered_png's.
+bool write_capture(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error);
+bool write_numbered_capture(const std::vector<uint8_t>& bytes, const std::string& dir, const char* extension,
+                            unsigned& next, std::string& path, std::string& error);
 
 // Writes the planes C000h, D000h, E000h, 65,536 bytes each, in that order.
 bool write_dump(const platform::Video& video, const std::string& path, std::string& error);

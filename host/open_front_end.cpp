@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The native programs' front ends: none, the user's terminal or a window,
-// chosen from the options, with the captures (--screenshot, --dump-video)
-// taken at their moment.
+// chosen from the options, with the captures (--screenshot, --dump-video,
+// --record) taken at their moment.
 #include "host/run_loop.h"
 
 #include <signal.h>
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <unistd.h>
 
 #include "host/capture.h"
+#include "host/explore.h"
+#include "host/record.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 
@@ -19,8 +24,13 @@ namespace {
 // moment and passes everything else on.
 class CapturingFrontEnd final : public FrontEnd {
  public:
-  CapturingFrontEnd(std::unique_ptr<FrontEnd> front, const Options& options, const char* program)
-      : front_(std::move(front)), options_(options), program_(program) {}
+  CapturingFrontEnd(std::unique_ptr<FrontEnd> front, const Options& options, const ProgramInfo& info)
+      : front_(std::move(front)), options_(options), program_(info.name) {
+    if (!options_.record.empty()) {
+      recorder_.emplace(options_.record_seconds);
+      if (info.picture) explorer_.emplace(*info.picture, info.name);
+    }
+  }
 
   bool start(std::string& error) override { return front_->start(error); }
   void stop() override { front_->stop(); }
@@ -35,6 +45,14 @@ class CapturingFrontEnd final : public FrontEnd {
   void console_output(std::string_view bytes) override { front_->console_output(bytes); }
   void console_changed(const platform::Machine& m) override { front_->console_changed(m); }
   platform::HostAnswer turn(const platform::Machine& m) override { return front_->turn(m); }
+  // The front end's and the recording's samples of the work, each at its own
+  // spacing: the machine is asked back at the nearer.
+  uint32_t work(const platform::Machine& m, uint32_t calls) override {
+    front_work_.due(calls, [&](uint32_t n) { return front_->work(m, n); });
+    if (recorder_) record_work_.due(calls, [&](uint32_t n) { return recorder_->work(m, n); });
+    if (!front_work_.left) return recorder_ ? record_work_.left : 0;
+    return recorder_ && record_work_.left && record_work_.left < front_work_.left ? record_work_.left : front_work_.left;
+  }
   platform::HostAnswer finished(const platform::Machine& m, int status) override {
     return front_->finished(m, status);
   }
@@ -48,15 +66,47 @@ class CapturingFrontEnd final : public FrontEnd {
       if (!write_png(frame, options_.screenshot, error)) fail(error);
     }
     if (!options_.dump.empty() && !write_dump(m, options_.dump, error)) fail(error);
+    if (recorder_) {
+      // The last frame: the picture as the screenshot shows it. A rerun's
+      // frames follow, and its capture writes the whole recording again.
+      recorder_->take(m);
+      std::string comment;
+      if (explorer_) {
+        platform::Frame frame;
+        platform::render_frame(m, frame);
+        explorer_->look(m.picture_shown(), frame.width, frame.height);
+        comment = explorer_->command_line();
+      }
+      if (!write_gif(*recorder_, options_.record, comment, error)) fail(error);
+    }
   }
 
  private:
   void fail(const std::string& error) { errors_ += std::string(program_) + ": " + printable(error) + "\n"; }
 
+  // One of the work's samplers: the calls until it is due (0: never again)
+  // and those made since it was last called, which it is given when due.
+  struct Sampler {
+    uint32_t left = 1, since = 0;
+    template <typename Call>
+    void due(uint32_t calls, const Call& call) {
+      if (!left) return;
+      since += calls;
+      if (calls < left) {
+        left -= calls;
+        return;
+      }
+      left = call(std::exchange(since, 0));
+    }
+  };
+
   std::unique_ptr<FrontEnd> front_;
   Options options_;
   const char* program_;
   std::string errors_;
+  std::optional<Recorder> recorder_;
+  std::optional<PictureExplorer> explorer_;  // an explorer's command line for the recording's comment
+  Sampler front_work_, record_work_;
 };
 
 // The front end asked for, started. auto: the window where one opens, else
@@ -101,7 +151,7 @@ std::unique_ptr<FrontEnd> open_front_end(const Options& options, const ProgramIn
     status = options.display == DisplayKind::kWindow ? 3 : 2;
     return nullptr;
   }
-  return std::make_unique<CapturingFrontEnd>(std::move(front), options, info.name);
+  return std::make_unique<CapturingFrontEnd>(std::move(front), options, info);
 }
 
 }  // namespace host

@@ -129,6 +129,8 @@ enum OptionCode : int {
   kClock,
   kScreenshot,
   kDumpVideo,
+  kRecord,
+  kRecordSeconds,
   kVersion,
 };
 
@@ -143,6 +145,8 @@ constexpr option kLongOptions[] = {
     {"clock", required_argument, nullptr, kClock},
     {"screenshot", required_argument, nullptr, kScreenshot},
     {"dump-video", required_argument, nullptr, kDumpVideo},
+    {"record", required_argument, nullptr, kRecord},
+    {"record-seconds", required_argument, nullptr, kRecordSeconds},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -287,6 +291,19 @@ ParseResult parse_options(int argc, char** argv, Options& out, std::string& erro
         }
         out.dump = value;
         break;
+      case kRecord:
+        if (value.empty()) {
+          error = "--record needs a file name";
+          return ParseResult::kError;
+        }
+        out.record = value;
+        break;
+      case kRecordSeconds:
+        if (!whole_number(value, 1u, kRecordSecondsMost, out.record_seconds)) {
+          error = "--record-seconds needs a whole number of seconds from 1 to " + std::to_string(kRecordSecondsMost);
+          return ParseResult::kError;
+        }
+        break;
       default:
         error = "unrecognized option '" + std::string(argv[at]) + "'";
         return ParseResult::kError;
@@ -303,6 +320,11 @@ ParseResult parse_options(int argc, char** argv, Options& out, std::string& erro
   // Both captures in one file would leave only the last one written.
   if (!out.screenshot.empty() && !out.dump.empty() && same_file(out.screenshot, out.dump)) {
     error = "--screenshot and --dump-video name the same file '" + out.dump + "'";
+    return ParseResult::kError;
+  }
+  if (!out.record.empty() && ((!out.screenshot.empty() && same_file(out.record, out.screenshot)) ||
+                              (!out.dump.empty() && same_file(out.record, out.dump)))) {
+    error = "--record names the same file as another capture '" + out.record + "'";
     return ParseResult::kError;
   }
   return ParseResult::kRun;
@@ -360,6 +382,10 @@ std::string usage(const char* program, const char* summary, const char* operands
        "  --screenshot=FILE.png    the screen as a PNG, once the picture is drawn\n"
        "  --dump-video=FILE        the video memory shown (the Z-100's planes C000h,\n"
        "                           D000h, E000h, 64 KiB each), at the same moment\n"
+       "  --record=FILE.gif        the picture being drawn as an animated GIF at\n"
+       "                           640 x 480, from its start to that moment\n"
+       "  --record-seconds=N       the recording plays the drawing in about N\n"
+       "                           seconds (default 8), then holds it 2 seconds\n"
        "  -h, --help               display this help and exit\n"
        "      --version            output version information and exit\n"
        "\n"
@@ -369,9 +395,11 @@ std::string usage(const char* program, const char* summary, const char* operands
        "In the window the keys reach the program as typed (the cursor keys, Home,\n"
        "End, PgUp, PgDn, Ins, Del and F1-F10 as the console's extended keys, Ctrl\n"
        "with a letter as its control character); F12 saves the screen as\n"
-       "z100-NNNN.png, Alt+Enter toggles full screen, and closing the window or\n"
-       "Ctrl-C ends the program at once. When the program ends by itself, the window\n"
-       "keeps its last screen until a key is pressed or it is closed.\n"
+       "z100-NNNN.png, Shift+F12 starts and again ends a recording saved as\n"
+       "z100-NNNN.gif (so does the program's end or closing the window), Alt+Enter\n"
+       "toggles full screen, and closing the window or Ctrl-C ends the program at\n"
+       "once. When the program ends by itself, the window keeps its last screen\n"
+       "until a key is pressed or it is closed.\n"
        "\n"
        "Over a Mandelbrot picture in the window the title shows the region and the\n"
        "point under the pointer. A left drag outlines a band and draws its region\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/front_end.h"
+#include "host/record.h"
 #include "host/run.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -19,6 +20,8 @@ struct Options {
   std::optional<platform::DosTime> clock;
   std::string screenshot;  // PNG of the displayed frame at the capture moment
   std::string dump;        // the video memory shown at the capture moment
+  std::string record;      // the drawing as an animated GIF, up to the capture moment
+  unsigned record_seconds = kRecordSecondsDefault;  // its play time
   // The window: pixel shape (true: square pixels, else the monitor's 4:3),
   // the first size as a multiple of the frame, where F12 screenshots go.
   bool square_pixels = false;

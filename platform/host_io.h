@@ -73,6 +73,11 @@ class Screen {
   // A turn for a live display at a platform call; the machine's state is
   // readable. Implementations present at most about 60 frames a second.
   virtual HostAnswer turn(const Machine&) { return {}; }
+  // The program's work: called once it has made `calls` more input-status
+  // calls (the first time at its first), so at the same points of a drawing
+  // whatever its pace. Answers how many calls on to be called again; 0 (a
+  // screen that keeps nothing of the drawing) for never again in this run.
+  virtual uint32_t work(const Machine&, uint32_t /*calls*/) { return 0; }
   // The capture moment: once per run, at the first key wait or screen clear
   // after the program has drawn, or at exit.
   virtual void capture(const Machine&) {}

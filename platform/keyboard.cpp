@@ -76,14 +76,16 @@ void Keyboard::reset(std::vector<ScriptItem> script, KeySource* host) {
   host_ = host;
   host_ended_ = host == nullptr;
   taken_ = true;
-  countdown_ = 1;
+  if (on_work_) count_work();
+  arm(1);
   last_ask_ = {};
   answered_ = 0;
   slice_start_ = {};
 }
 
 void Keyboard::set_pace(uint32_t per_second) {
-  countdown_ = 1;
+  if (on_work_) count_work();
+  arm(1);
   answered_ = 0;
   slice_start_ = {};
   if (per_second == 0) {
@@ -153,8 +155,19 @@ bool Keyboard::ask_host() {
   return !keys_.empty();
 }
 
+void Keyboard::work_done() {
+  // countdown_ is 0: every call armed for has been made.
+  work_left_ -= armed_;
+  countdown_ = armed_ = 1;
+  if (work_left_ != 0) return;
+  const uint32_t calls = work_asked_ ? work_asked_ : 1;
+  work_asked_ = work_left_ = on_work_(on_work_context_, calls);
+  if (work_left_ == 0) on_work_ = nullptr;
+}
+
 bool Keyboard::ready_slow() {
-  countdown_ = 1;  // look at the next call too, unless found otherwise below
+  if (on_work_) work_done();
+  arm(1);  // look at the next call too, unless found otherwise below
   if (slice_answers_) pace_answer();
   if (!script_.empty()) {
     ScriptItem& head = script_.front();
@@ -170,15 +183,15 @@ bool Keyboard::ready_slow() {
   if (host_ended_) {
     // Nothing will come: later calls answer "no key" without a look (until a
     // reset or a read). A paced keyboard keeps answering one call at a time.
-    if (!slice_answers_) countdown_ = std::numeric_limits<uint32_t>::max();
+    if (!slice_answers_) arm(std::numeric_limits<uint32_t>::max());
     return false;
   }
   if (!taken_ && std::chrono::steady_clock::now() - last_ask_ < kLookPeriod) {
-    countdown_ = later;
+    arm(later);
     return false;
   }
   if (ask_host()) return true;
-  countdown_ = later;
+  arm(later);
   return false;
 }
 
@@ -191,7 +204,8 @@ Key Keyboard::read() {
       return {head.byte, true};
     }
   }
-  countdown_ = 1;  // after a read, status looks again at once
+  if (on_work_) count_work();
+  arm(1);  // after a read, status looks again at once
   while (keys_.empty() && !host_ended_) {
     front_end_turn();
     scratch_.clear();

@@ -56,6 +56,15 @@ class Keyboard {
     on_ask_ = hook;
     on_ask_context_ = context;
   }
+  // Called once the program has made `calls` more input-status calls (its
+  // work, counted alike at any pace), the first time at its first call; the
+  // hook answers how many calls on to be called again, 0 for never.
+  void set_on_work(uint32_t (*hook)(void*, uint32_t calls), void* context) {
+    on_work_ = hook;
+    on_work_context_ = context;
+    work_left_ = 1;
+    arm(1);
+  }
   // Called with a host answer that ends the run (an interrupt, a rerun): the
   // hook ends it and does not return. Without one, such an answer ends the
   // keyboard's input.
@@ -71,6 +80,15 @@ class Keyboard {
 
  private:
   bool ready_slow();
+  // The next look `n` calls on, or sooner when the work hook is due then.
+  void arm(uint32_t n) {
+    if (on_work_ && work_left_ < n) n = work_left_;
+    countdown_ = armed_ = n;
+  }
+  // The calls made since the last arm, taken from the work hook's account:
+  // never all it is owed while countdown_ is not 0.
+  void count_work() { work_left_ -= armed_ - countdown_; }
+  void work_done();  // at a look: the work hook's turn once its calls are made
   void pace_answer();  // waits for the next answer's turn
   void front_end_turn() {
     if (on_ask_) on_ask_(on_ask_context_);
@@ -93,6 +111,11 @@ class Keyboard {
   // ready() answers "no key" without a look until this counts down to 0; 1:
   // the next call looks (something is queued, or every call takes its turn).
   uint32_t countdown_ = 1;
+  uint32_t armed_ = 1;  // what countdown_ was last set to
+  uint32_t (*on_work_)(void*, uint32_t) = nullptr;
+  void* on_work_context_ = nullptr;
+  uint32_t work_left_ = 0;   // calls until the work hook is due
+  uint32_t work_asked_ = 0;  // the calls it asked for last
   std::chrono::steady_clock::time_point last_ask_{};
   // Pacing: answers allowed per slice of time, the slice, and this slice's account.
   uint32_t slice_answers_ = 0;  // 0: no pacing

@@ -54,6 +54,13 @@ Machine::Machine(MachineConfig config, KeySource* keys, Screen* screen)
         if (HostAnswer answer = m.screen_->turn(m); answer.ends_run()) m.end_run(std::move(answer));
       },
       this);
+  if (screen_)
+    keyboard.set_on_work(
+        [](void* self, uint32_t calls) {
+          Machine& m = *static_cast<Machine*>(self);
+          return m.screen_->work(m, calls);
+        },
+        this);
   keyboard.set_on_run_end([](void* self, HostAnswer&& answer) { static_cast<Machine*>(self)->end_run(std::move(answer)); },
                           this);
   console.set_before_clear([this] {

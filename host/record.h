@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// Recording the drawing: the screen sampled as the program works, kept as the
+// pixels each sample changed on a 640 x 480 picture of the 4:3 monitor, and
+// written as an animated GIF that plays the drawing in a set time.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+
+namespace platform {
+class Machine;
+}
+
+namespace host {
+
+// The recording's picture: the monitor's 4:3 at 640 x 480, every display
+// scaled to it as the window scales it (nearest pixel: a 240-line mode's rows
+// doubled).
+inline constexpr unsigned kRecordWidth = 640, kRecordHeight = 480;
+// At most this many frames a second of play...
+inline constexpr unsigned kRecordFrameRate = 25;
+// ...and the last frame held this long, in hundredths of a second.
+inline constexpr unsigned kRecordHold = 200;
+// --record-seconds: the play time of the drawing, and its bounds.
+inline constexpr unsigned kRecordSecondsDefault = 8, kRecordSecondsMost = 3600;
+
+class Recorder {
+ public:
+  // A recording whose drawing plays for about `seconds` (at least 1).
+  explicit Recorder(unsigned seconds);
+
+  // The program has made `calls` more input-status calls: once a picture is
+  // on show (from the moment one starts) a sample is taken every so many
+  // calls, spaced further apart as the drawing goes on so that there are
+  // never more than a few times the frames to play. Answers the calls until
+  // the next sample.
+  uint32_t work(const platform::Machine& m, uint32_t calls);
+  // A sample now, whatever is on show: the capture moment, or the end of a
+  // recording the user started.
+  void take(const platform::Machine& m);
+  // A sample of this frame (what take and work sample).
+  void take(const platform::Frame& frame);
+
+  // No sample taken yet.
+  bool empty() const { return samples_.empty(); }
+  // The frames the recording plays (for the messages and tests).
+  unsigned planned_frames() const;
+
+  // The recording as an animated GIF: a global palette of the colours shown,
+  // the first frame whole, each later one only the rectangle that changed,
+  // with the unchanged pixels transparent; a comment extension holding
+  // `comment` (Latin-1) when it is not empty. False with the reason.
+  bool encode(std::vector<uint8_t>& out, const std::string& comment, std::string& why) const;
+
+ private:
+  struct Sample {
+    uint64_t work;      // the input-status calls made when it was taken
+    std::size_t end;    // its changes are events_ up to here
+  };
+  struct Frame;  // a frame of play: the samples it shows and how long
+  std::vector<Frame> plan() const;
+  void map_palette(const platform::Frame& frame);
+  void scale_maps(unsigned width, unsigned height);
+
+  unsigned seconds_;
+  unsigned frames_;        // at most this many frames of play
+  uint32_t period_;        // calls between samples
+  uint64_t work_ = 0;      // calls made since the recording began
+  bool started_ = false;   // a picture has been on show
+  // What the picture shows now, as indices into palette_ (kUnset before the
+  // first sample), and each sample's changes to it: pixel << 8 | colour.
+  std::vector<uint8_t> canvas_;
+  std::vector<uint32_t> events_;
+  std::vector<Sample> samples_;
+  std::vector<platform::Rgb> palette_;  // the colours shown, in order of appearance
+  // The frame last sampled, its colours as palette_'s indices, and where each
+  // row and column of the recording takes its pixel in a frame of its size.
+  platform::Frame last_, scratch_;
+  bool have_last_ = false;
+  std::vector<uint8_t> colour_of_;
+  std::vector<uint32_t> source_row_, source_column_;
+  unsigned mapped_width_ = 0, mapped_height_ = 0;
+};
+
+// Writes the recording as a capture is written (host/capture.h): to `path`,
+// or as the next numbered "z100-NNNN.gif" in `dir`.
+bool write_gif(const Recorder& recorder, const std::string& path, const std::string& comment, std::string& error);
+bool write_numbered_gif(const Recorder& recorder, const std::string& dir, unsigned& next, std::string& path,
+                        std::string& error, const std::string& comment);
+
+}  // namespace host
