@@ -43,8 +43,9 @@ struct WindowSettings {
   std::string title;         // the program's name
   bool square_pixels = false;  // else the monitor's 4:3
   unsigned scale = 0;        // the first size as a multiple of the frame; 0: what fits
-  std::string capture_dir;   // where F12 saves; empty: the current directory
+  std::string capture_dir;   // where F12 and Shift+F12 save; empty: the current directory
   const mandelbrot::PictureDescription* picture = nullptr;  // an explorer's picture, explored with the pointer
+  unsigned record_seconds = 8;  // Shift+F12's recordings play the drawing in about this long
 };
 
 // No live display: console bytes go raw to standard output; keys come from

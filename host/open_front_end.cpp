@@ -117,7 +117,8 @@ class CapturingFrontEnd final : public FrontEnd {
 std::unique_ptr<FrontEnd> choose_front_end(const Options& options, const ProgramInfo& info, std::string& error) {
   DisplayKind kind = options.display;
   if (kind == DisplayKind::kWindow || (kind == DisplayKind::kAuto && isatty(STDIN_FILENO))) {
-    WindowSettings settings{info.name, options.square_pixels, options.scale, options.capture_dir, info.picture};
+    WindowSettings settings{info.name,           options.square_pixels, options.scale,
+                            options.capture_dir, info.picture,          options.record_seconds};
     std::unique_ptr<FrontEnd> window = make_window_front_end(settings);
     if (window->start(error)) return window;
     if (kind == DisplayKind::kWindow) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The `window` front end: the frame in a window of the window module, at
 // most about 60 presents a second and only when the frame changed; the
-// window's keys as typed keys; F12 screenshots; the final screen kept until a
-// key or close.
+// window's keys as typed keys; F12 screenshots, Shift+F12 recordings; the
+// final screen kept until a key or close.
 //
 // Console output is already drawn into the planes by the emulated console, so
 // the window shows it. Its raw bytes go to standard output only when that is
@@ -28,6 +28,7 @@
 #include "host/io.h"
 #include "host/module.h"
 #include "host/options.h"
+#include "host/record.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 
@@ -89,6 +90,7 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void stop() override {
+    end_recording();
     if (!window_) return;
     api_->close(window_);
     window_ = nullptr;
@@ -134,6 +136,14 @@ class WindowFrontEnd final : public FrontEnd {
 
   void capture(const platform::Machine& m) override { machine_ = &m; }
 
+  // The drawing sampled while Shift+F12's recording runs; between recordings
+  // the machine still asks back now and then, so that one can start.
+  uint32_t work(const platform::Machine& m, uint32_t calls) override {
+    if (!recording_) return kIdleWork;
+    machine_ = &m;
+    return recording_->work(m, calls);
+  }
+
   platform::HostAnswer finished(const platform::Machine& m, int status) override {
     machine_ = &m;
     ended_ = true;
@@ -149,11 +159,45 @@ class WindowFrontEnd final : public FrontEnd {
       do ignored.clear();
       while (!(take_events(kWaitMs, ignored) & (kClose | Z100_WINDOW_KEY_PRESSED)) && !ending_.ends_run());
     }
+    // The program's end ends a recording; a rerun by pointing goes on in it.
+    if (ending_.kind != platform::HostAnswer::kRerun) end_recording();
     machine_ = nullptr;
     return std::exchange(ending_, {});
   }
 
  private:
+  static constexpr uint32_t kIdleWork = 4096;
+
+  // Shift+F12: starts a recording from the screen shown now, or ends it and
+  // saves it as the next numbered GIF; the title says which.
+  void toggle_recording() {
+    if (recording_) {
+      end_recording();
+      return;
+    }
+    recording_.emplace(settings_.record_seconds);
+    if (machine_) recording_->take(*machine_);
+    note_.clear();
+    set_title();
+  }
+
+  void end_recording() {
+    if (!recording_) return;
+    if (machine_) recording_->take(*machine_);
+    std::string path, error;
+    const std::string comment = explorer_ ? explorer_->command_line() : std::string();
+    if (recording_->empty()) {
+      note_ = " - nothing recorded";
+    } else if (write_numbered_gif(*recording_, settings_.capture_dir, next_recording_, path, error, comment)) {
+      note_ = " - saved " + path;
+    } else {
+      std::fprintf(stderr, "%s: %s\n", settings_.title.c_str(), printable(error).c_str());
+      note_ = " - recording not saved";
+    }
+    recording_.reset();
+    if (window_) set_title();
+  }
+
   uint32_t aspect_x(const platform::Frame& f) const { return settings_.square_pixels ? 1 : f.aspect_x; }
   uint32_t aspect_y(const platform::Frame& f) const { return settings_.square_pixels ? 1 : f.aspect_y; }
 
@@ -187,6 +231,8 @@ class WindowFrontEnd final : public FrontEnd {
     z100_window_events ev{};
     api_->events(window_, timeout_ms, &ev);
     for (uint32_t i = 0; i < ev.screenshots; ++i) screenshot();
+    for (uint32_t i = 0; i < ev.recordings; ++i) toggle_recording();
+    if (ev.flags & Z100_WINDOW_CLOSED) end_recording();
     if (!ended_ && (ev.flags & (Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT))) {
       ending_ = {platform::HostAnswer::kInterrupt, {}};
       return ev.flags;
@@ -245,6 +291,7 @@ class WindowFrontEnd final : public FrontEnd {
   // the region and point of an explorer's picture.
   void set_title() {
     std::string title = ended_ ? title_ : settings_.title;
+    if (recording_) title += " - recording";
     title += note_;
     if (explorer_) {
       const std::string status = explorer_->status();
@@ -282,6 +329,8 @@ class WindowFrontEnd final : public FrontEnd {
   Clock::time_point next_look_{};
   Clock::time_point next_events_{};
   unsigned next_screenshot_ = 1;
+  std::optional<Recorder> recording_;  // Shift+F12's, while it runs
+  unsigned next_recording_ = 1;
   std::string title_;
   std::string note_;          // what the last F12 did, after the title
   std::string window_title_;  // the title last set

@@ -54,7 +54,7 @@ bool is_modifier(int32_t sym) {
 KeyResult map_key(int32_t sym, uint16_t mod) {
   const bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT;
   if (is_modifier(sym)) return {};
-  if (sym == SDLK_F12) return {KeyAction::kScreenshot, 0, {}, false};
+  if (sym == SDLK_F12) return {mod & KMOD_SHIFT ? KeyAction::kRecord : KeyAction::kScreenshot, 0, {}, false};
   // As a browser goes back and forward.
   if (alt && !ctrl && sym == SDLK_LEFT) return {KeyAction::kBack, 0, {}, false};
   if (alt && !ctrl && sym == SDLK_RIGHT) return {KeyAction::kForward, 0, {}, false};

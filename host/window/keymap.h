@@ -14,6 +14,7 @@ enum class KeyAction : uint8_t {
   kBytes,       // send `bytes`
   kInterrupt,   // Ctrl-C: end the run as an interrupt
   kScreenshot,  // F12
+  kRecord,      // Shift+F12: a recording started or ended
   kFullScreen,  // Alt+Enter
   kBack,        // Alt+Left: an explorer's region before
   kForward,     // Alt+Right: ... and after, again

@@ -186,6 +186,9 @@ void handle(z100_window* w, const SDL_Event& e, z100_window_events* out, bool& r
         case KeyAction::kScreenshot:
           if (!e.key.repeat) ++out->screenshots;
           break;
+        case KeyAction::kRecord:
+          if (!e.key.repeat) ++out->recordings;
+          break;
         case KeyAction::kFullScreen:
           if (!e.key.repeat) {
             toggle_full_screen(w);
@@ -333,6 +336,7 @@ void window_events(z100_window* w, int32_t timeout_ms, z100_window_events* out) 
   out->key_count = 0;
   out->flags = 0;
   out->screenshots = 0;
+  out->recordings = 0;
   out->pointer_count = 0;
   bool redraw = false;
   SDL_Event e;

@@ -13,7 +13,7 @@
 extern "C" {
 #endif
 
-#define Z100_WINDOW_ABI_VERSION 3u
+#define Z100_WINDOW_ABI_VERSION 4u
 #define Z100_WINDOW_ENTRY "z100_window_entry"
 
 typedef struct z100_window z100_window;
@@ -32,7 +32,7 @@ typedef struct {
 enum {
   Z100_WINDOW_CLOSED = 1u << 0,      /* the window was closed */
   Z100_WINDOW_INTERRUPT = 1u << 1,   /* Ctrl-C in the window */
-  Z100_WINDOW_KEY_PRESSED = 1u << 2, /* a key went down (not a modifier, F12 or Alt+Enter) */
+  Z100_WINDOW_KEY_PRESSED = 1u << 2, /* a key went down (not a modifier, F12, Shift+F12 or Alt+Enter) */
 };
 #define Z100_WINDOW_MAX_KEYS 64u
 
@@ -64,6 +64,7 @@ typedef struct {
   uint32_t screenshots; /* F12 presses */
   z100_window_pointer pointer[Z100_WINDOW_MAX_POINTER];
   uint32_t pointer_count;
+  uint32_t recordings; /* Shift+F12 presses */
 } z100_window_events;
 
 typedef struct {

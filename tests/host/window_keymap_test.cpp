@@ -53,6 +53,7 @@ TEST(WindowKeymap, KeysWithoutTextBecomeConsoleKeys) {
       {"a: its text", SDLK_a, KMOD_NONE, KeyAction::kNone, "", true},
       {"shifted 1: its text", SDLK_1, KMOD_LSHIFT, KeyAction::kNone, "", true},
       {"F12", SDLK_F12, KMOD_NONE, KeyAction::kScreenshot, "", false},
+      {"Shift+F12", SDLK_F12, KMOD_LSHIFT, KeyAction::kRecord, "", false},
       {"Alt+Enter", SDLK_RETURN, KMOD_LALT, KeyAction::kFullScreen, "", false},
       {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, KeyAction::kNone, "", false},
       {"Ctrl alone", SDLK_RCTRL, KMOD_RCTRL, KeyAction::kNone, "", false},

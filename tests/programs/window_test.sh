@@ -5,7 +5,7 @@
 # that the dialogue is answered in the window, that the window shows the frame
 # at the shape and scale asked for (the --screenshot of the same answers,
 # scaled the same way, pixel for pixel) and fitted to it when resized, the stop key, the final screen kept
-# until a key, F12's numbered screenshots, a close and Ctrl-C (status 130, no
+# until a key, F12's numbered screenshots, Shift+F12's recordings, a close and Ctrl-C (status 130, no
 # capture), an idle wait costing no CPU, and that without a window SDL2 is
 # never loaded.
 #
@@ -272,6 +272,33 @@ xdotool key --delay 0 z || fail "xdotool"
 wait_for_title "mandelbrot-explorer ended (status 1)"
 keys space
 expect_end 1
+
+# Shift+F12 twice while the picture is drawn (paced): the title says
+# "recording" meanwhile, then names the numbered GIF in --capture-dir, whose
+# frames show the picture being drawn (the last one has more of it than the
+# first) and whose number steps past one that is there.
+mkdir -p "$work/recordings"
+: >"$work/recordings/z100-0001.gif"
+start explorer-record mandelbrot-explorer --display=window --pace 20000 --capture-dir "$work/recordings"
+keys "${answers[@]}"
+sleep 0.3
+keys shift+F12
+wait_for_title "mandelbrot-explorer - recording"
+sleep 0.8
+keys shift+F12
+wait_for_title "mandelbrot-explorer - saved $work/recordings/z100-0002.gif"
+xdotool key --delay 0 z || fail "xdotool"
+wait_for_title "mandelbrot-explorer ended (status 1)"
+keys space
+expect_end 1
+[ -s "$work/recordings/z100-0001.gif" ] && fail "Shift+F12 replaced a recording that was there"
+frames=$(identify "$work/recordings/z100-0002.gif" 2>/dev/null | wc -l)
+[ "$frames" -ge 10 ] || fail "the recording has $frames frames"
+identify "$work/recordings/z100-0002.gif" | head -n 1 | grep -q ' 640x480 ' || fail "the recording is not 640 x 480"
+convert "$work/recordings/z100-0002.gif" -coalesce "$work/recordings/frame-%03d.png" || fail "convert"
+last=$(printf '%03d' $((frames - 1)))
+[ "$(differ "$work/recordings/frame-000.png" "$work/recordings/frame-$last.png")" != 0 ] ||
+  fail "the recording's first and last frames are the same: no drawing recorded"
 
 # The direct build ends by itself; its window stays on the final picture until
 # a key. F12 numbers past a file that is there and never overwrites it.
