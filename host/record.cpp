@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/record.h"
 
+#include <dlfcn.h>
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -172,6 +173,45 @@ unsigned Recorder::planned_frames() const { return unsigned(plan().size()); }
 
 namespace {
 
+// giflib, opened by its soname the first time a recording is encoded: a run
+// that records nothing does not map it, and so starts as fast as before.
+#define Z100_GIF_FUNCTIONS(F)                                                                            \
+  F(EGifOpen) F(EGifSetGifVersion) F(GifMakeMapObject) F(GifFreeMapObject) F(EGifPutScreenDesc)          \
+  F(EGifPutExtensionLeader) F(EGifPutExtensionBlock) F(EGifPutExtensionTrailer) F(EGifPutComment)        \
+  F(EGifGCBToExtension) F(EGifPutExtension) F(EGifPutImageDesc) F(EGifPutLine) F(EGifCloseFile)          \
+  F(GifErrorString)
+
+struct Giflib {
+#define Z100_GIF_POINTER(name) decltype(&::name) name = nullptr;
+  Z100_GIF_FUNCTIONS(Z100_GIF_POINTER)
+#undef Z100_GIF_POINTER
+  std::string error;  // why it could not be opened, if it could not
+};
+
+const Giflib& giflib() {
+  static const Giflib lib = [] {
+    Giflib l;
+    void* handle = ::dlopen(Z100_GIF_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      l.error = std::string("giflib (" Z100_GIF_SONAME ") cannot be loaded: ") + (why ? why : "unknown error");
+      return l;
+    }
+#define Z100_GIF_LOOK_UP(name)                                                         \
+  if (!(l.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name))) && l.error.empty()) \
+    l.error = "giflib (" Z100_GIF_SONAME ") lacks " #name;
+    Z100_GIF_FUNCTIONS(Z100_GIF_LOOK_UP)
+#undef Z100_GIF_LOOK_UP
+    return l;
+  }();
+  return lib;
+}
+
+std::string reason_of(const Giflib& lib, int error) {
+  const char* reason = lib.GifErrorString(error);
+  return reason ? reason : "error " + std::to_string(error);
+}
+
 struct GifSink {
   std::vector<uint8_t>* out;
 };
@@ -190,6 +230,11 @@ bool Recorder::encode(std::vector<uint8_t>& out, const std::string& comment, std
     why = "nothing was drawn to record";
     return false;
   }
+  const Giflib& lib = giflib();
+  if (!lib.error.empty()) {
+    why = lib.error;
+    return false;
+  }
   const std::vector<Frame> frames = plan();
   // The global palette: the colours shown, then one more for transparency,
   // the table a power of two.
@@ -201,32 +246,32 @@ bool Recorder::encode(std::vector<uint8_t>& out, const std::string& comment, std
 
   GifSink sink{&out};
   int error = 0;
-  GifFileType* gif = EGifOpen(&sink, gif_write_bytes, &error);
+  GifFileType* gif = lib.EGifOpen(&sink, gif_write_bytes, &error);
   if (!gif) {
-    why = std::string("GIF encoding failed: ") + GifErrorString(error);
+    why = std::string("GIF encoding failed: ") + reason_of(lib, error);
     return false;
   }
   const auto failed = [&](GifFileType* g) {
-    const char* reason = GifErrorString(g->Error);
+    const std::string reason = reason_of(lib, g->Error);
     int ignored = 0;
-    EGifCloseFile(g, &ignored);
-    why = std::string("GIF encoding failed: ") + (reason ? reason : "unknown error");
+    lib.EGifCloseFile(g, &ignored);
+    why = "GIF encoding failed: " + reason;
     out.clear();
     return false;
   };
-  EGifSetGifVersion(gif, true);
-  ColorMapObject* map = GifMakeMapObject(table, colours.data());
+  lib.EGifSetGifVersion(gif, true);
+  ColorMapObject* map = lib.GifMakeMapObject(table, colours.data());
   if (!map) return failed(gif);
-  const int screen = EGifPutScreenDesc(gif, int(kRecordWidth), int(kRecordHeight), 8, 0, map);
-  GifFreeMapObject(map);
+  const int screen = lib.EGifPutScreenDesc(gif, int(kRecordWidth), int(kRecordHeight), 8, 0, map);
+  lib.GifFreeMapObject(map);
   if (screen == GIF_ERROR) return failed(gif);
   // Played over and over.
   static constexpr GifByteType kLoop[] = {1, 0, 0};
-  if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-      EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
-      EGifPutExtensionBlock(gif, int(sizeof kLoop), kLoop) == GIF_ERROR || EGifPutExtensionTrailer(gif) == GIF_ERROR)
+  if (lib.EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+      lib.EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_ERROR ||
+      lib.EGifPutExtensionBlock(gif, int(sizeof kLoop), kLoop) == GIF_ERROR || lib.EGifPutExtensionTrailer(gif) == GIF_ERROR)
     return failed(gif);
-  if (!comment.empty() && EGifPutComment(gif, comment.c_str()) == GIF_ERROR) return failed(gif);
+  if (!comment.empty() && lib.EGifPutComment(gif, comment.c_str()) == GIF_ERROR) return failed(gif);
 
   // What the frames put so far show, to leave transparent what a frame's
   // changes put back as it was.
@@ -264,15 +309,15 @@ bool Recorder::encode(std::vector<uint8_t>& out, const std::string& comment, std
     control.DelayTime = int(f.delay);
     control.TransparentColor = transparent;
     GifByteType extension[4];
-    const std::size_t length = EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_ERROR ||
-        EGifPutImageDesc(gif, int(x0), int(y0), int(w), int(h), false, nullptr) == GIF_ERROR)
+    const std::size_t length = lib.EGifGCBToExtension(&control, extension);
+    if (lib.EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_ERROR ||
+        lib.EGifPutImageDesc(gif, int(x0), int(y0), int(w), int(h), false, nullptr) == GIF_ERROR)
       return failed(gif);
     for (unsigned y = 0; y < h; ++y)
-      if (EGifPutLine(gif, &rect[std::size_t(y) * w], int(w)) == GIF_ERROR) return failed(gif);
+      if (lib.EGifPutLine(gif, &rect[std::size_t(y) * w], int(w)) == GIF_ERROR) return failed(gif);
   }
-  if (EGifCloseFile(gif, &error) == GIF_ERROR) {
-    why = std::string("GIF encoding failed: ") + GifErrorString(error);
+  if (lib.EGifCloseFile(gif, &error) == GIF_ERROR) {
+    why = "GIF encoding failed: " + reason_of(lib, error);
     out.clear();
     return false;
   }

@@ -100,7 +100,8 @@ done
 case_name=package-relations
 field() { dpkg-deb -f "$(deb "$1")" "$2"; }
 depends=$(field z100-fractals Depends)
-for lib in libpng16-16 libstdc++6 libc6; do
+# giflib is opened when a recording is written, not linked: named by hand.
+for lib in libpng16-16 libstdc++6 libc6 "libgif7 (>= 5.1)"; do
   [[ $depends == *"$lib"* ]] || fail "z100-fractals does not depend on $lib: $depends"
 done
 for lib in sdl2 chafa glib; do
@@ -127,6 +128,10 @@ for p in "${programs[@]}"; do
     cmp -s "$work/ref/$p.$what" "$work/got/$p.$what" || fail "$p: its $what differs from the build tree's"
   done
 done
+# The packaged program records with the system's giflib, found by its soname.
+"$alone/usr/bin/mandelbrot-explorer" --display=none --record "$work/got/drawing.gif" </dev/null >/dev/null 2>"$work/got/record.err" ||
+  fail "--record: $(cat "$work/got/record.err")"
+[ "$(head -c 6 "$work/got/drawing.gif")" = GIF89a ] || fail "--record wrote no GIF"
 DISPLAY=:4077 "$alone/usr/bin/mandelbrot-explorer" --display=window </dev/null >/dev/null 2>"$work/window-alone.err"
 status=$?
 [ "$status" = 3 ] || fail "--display=window without its package: status $status"
