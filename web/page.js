@@ -289,6 +289,7 @@ const bridge = {
     state.captured = true;
     state.capturedAt = performance.now();
     showPicture();
+    if (recording) recording.pictureDone();
   },
   yieldToBrowser() {
     noteSlice();
@@ -659,6 +660,61 @@ $("save").addEventListener("click", async () => {
   link.download = `${state.program || "z100"}-${String(++saves).padStart(4, "0")}.png`;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+});
+
+// ---- Recording ------------------------------------------------------------------
+// The record button records the canvas as the program draws (the browser's
+// own video recorder, WebM) and offers the file once the picture is done, or
+// when pressed again. Pressed with the picture already done, it runs the
+// program again to record its drawing.
+let recording = null;
+
+function startRecording() {
+  if (recording || typeof MediaRecorder === "undefined" || !canvas.captureStream) return false;
+  const stream = canvas.captureStream(25);
+  const type = ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm"].find((t) =>
+    MediaRecorder.isTypeSupported(t));
+  const recorder = new MediaRecorder(stream, type ? { mimeType: type } : {});
+  const chunks = [];
+  const program = state.program || "z100";
+  recorder.addEventListener("dataavailable", (event) => event.data.size && chunks.push(event.data));
+  recorder.addEventListener("stop", () => {
+    stream.getTracks().forEach((track) => track.stop());
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob(chunks, { type: "video/webm" }));
+    link.download = `${program}.webm`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  });
+  recording = {
+    stop() {
+      if (recording !== this) return;
+      recording = null;
+      $("record").textContent = "record";
+      recorder.stop();
+    },
+    // The last frame shown a moment before the file ends.
+    pictureDone() {
+      setTimeout(() => this.stop(), 500);
+    },
+  };
+  recorder.start();
+  $("record").textContent = "stop recording";
+  return true;
+}
+
+$("record").addEventListener("click", () => {
+  if (recording) {
+    recording.stop();
+    return;
+  }
+  const drawing = state.phase === "running" && !state.captured;
+  if (!startRecording()) {
+    state.messages += "this browser cannot record the canvas\n";
+    return;
+  }
+  if (!drawing && lastRun) run(lastRun.program, lastRun.options);
+  canvas.focus();
 });
 
 $("pace").addEventListener("change", () => wake());

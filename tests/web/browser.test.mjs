@@ -241,6 +241,20 @@ test("save PNG gives the native screenshot's pixels and pixel aspect", async () 
   }
 });
 
+test("record gives a WebM of the picture being drawn, offered once it is done", async () => {
+  const page = await openPage("?program=mandelbrot-explorer&keys=x%5Cr%5Cr%5Crx&pace=100000");
+  await waitFor(page, pictureShown);
+  // With the picture done, record draws it again and records that.
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 60000 }), page.click("#record")]);
+  assert.equal(download.suggestedFilename(), "mandelbrot-explorer.webm");
+  const bytes = fs.readFileSync(await download.path());
+  assert.deepEqual([...bytes.subarray(0, 4)], [0x1a, 0x45, 0xdf, 0xa3], "not a WebM (EBML) file");
+  assert.ok(bytes.length > 2000, `a recording of ${bytes.length} bytes`);
+  assert.equal(await page.textContent("#record"), "record");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 // The data of the first chunk of that type.
 function chunk(bytes, type) {
   for (let o = 8; o + 8 <= bytes.length;) {
@@ -785,7 +799,7 @@ test("at 1280 x 800 the controls are in view before, during and after a run", as
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   const inView = async (moment) => {
-    for (const id of ["program", "keys", "start", "key-enter", "key-z", "key-any", "save", "screen"]) {
+    for (const id of ["program", "keys", "start", "key-enter", "key-z", "key-any", "save", "record", "screen"]) {
       const box = await page.locator(`#${id}`).boundingBox();
       assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= 1280 && box.y + box.height <= 800,
                 `${moment}: #${id} at ${JSON.stringify(box)}`);
