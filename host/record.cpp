@@ -48,11 +48,13 @@ uint32_t Recorder::work(const platform::Machine& m, uint32_t calls) {
 }
 
 void Recorder::take(const platform::Machine& m) {
-  platform::Frame frame;
-  std::swap(frame, scratch_);
-  platform::render_frame(m, frame);
-  take(frame);
-  std::swap(frame, scratch_);
+  platform::render_frame(m, scratch_);
+  take_scratch();
+}
+
+void Recorder::take(const platform::Frame& frame) {
+  scratch_ = frame;
+  take_scratch();
 }
 
 void Recorder::scale_maps(unsigned width, unsigned height) {
@@ -81,7 +83,8 @@ void Recorder::map_palette(const platform::Frame& frame) {
   }
 }
 
-void Recorder::take(const platform::Frame& frame) {
+void Recorder::take_scratch() {
+  const platform::Frame& frame = scratch_;
   started_ = true;
   const uint64_t at = work_;
   if (frame.width == 0 || frame.height == 0 || frame.palette.empty()) {
@@ -132,12 +135,9 @@ void Recorder::take(const platform::Frame& frame) {
     }
   }
   samples_.push_back({at, events_.size()});
-  last_.width = frame.width;
-  last_.height = frame.height;
-  last_.aspect_x = frame.aspect_x;
-  last_.aspect_y = frame.aspect_y;
-  last_.palette = frame.palette;
-  last_.index = frame.index;
+  // The frame sampled becomes the last one; the one before is the next
+  // sample's room.
+  std::swap(last_, scratch_);
   have_last_ = true;
 }
 

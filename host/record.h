@@ -61,6 +61,7 @@ class Recorder {
   };
   struct Frame;  // a frame of play: the samples it shows and how long
   std::vector<Frame> plan() const;
+  void take_scratch();  // a sample of scratch_
   void map_palette(const platform::Frame& frame);
   void scale_maps(unsigned width, unsigned height);
 
