@@ -26,14 +26,17 @@ _z100_fractals() {
     --dump-video)
       _filedir
       return ;;
-    --scale | --pace | --keys | --clock | --help | --version)
+    --record)
+      _filedir gif
+      return ;;
+    --scale | --pace | --keys | --clock | --record-seconds | --help | --version)
       return ;;
   esac
   $split && return
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--display= --aspect= --scale --capture-dir --term-graphics=
-      --pace --keys --clock --screenshot --dump-video --help --version' -- "$cur"))
+      --pace --keys --clock --screenshot --dump-video --record --record-seconds --help --version' -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
     return
   fi
