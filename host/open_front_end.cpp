@@ -60,11 +60,10 @@ class CapturingFrontEnd final : public FrontEnd {
   void capture(const platform::Machine& m) override {
     front_->capture(m);
     std::string error;
-    if (!options_.screenshot.empty()) {
-      platform::Frame frame;
-      platform::render_frame(m, frame);
-      if (!write_png(frame, options_.screenshot, error)) fail(error);
-    }
+    // The frame shown, rendered once for the screenshot and the explorer's look.
+    platform::Frame frame;
+    if (!options_.screenshot.empty() || (recorder_ && explorer_)) platform::render_frame(m, frame);
+    if (!options_.screenshot.empty() && !write_png(frame, options_.screenshot, error)) fail(error);
     if (!options_.dump.empty() && !write_dump(m, options_.dump, error)) fail(error);
     if (recorder_) {
       // The last frame: the picture as the screenshot shows it. A rerun's
@@ -72,8 +71,6 @@ class CapturingFrontEnd final : public FrontEnd {
       recorder_->take(m);
       std::string comment;
       if (explorer_) {
-        platform::Frame frame;
-        platform::render_frame(m, frame);
         explorer_->look(m.picture_shown(), frame.width, frame.height);
         comment = explorer_->command_line();
       }

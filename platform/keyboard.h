@@ -79,7 +79,9 @@ class Keyboard {
   }
 
  private:
-  bool ready_slow();
+  // Out of line, so that the inlined ready() stays a decrement and a branch
+  // in the programs' loops.
+  [[gnu::noinline]] bool ready_slow();
   // The next look `n` calls on, or sooner when the work hook is due then.
   void arm(uint32_t n) {
     if (on_work_ && work_left_ < n) n = work_left_;

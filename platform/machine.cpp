@@ -79,9 +79,13 @@ void Machine::exit(int status) {
   throw RunEnded{};
 }
 
-void Machine::end_run(HostAnswer&& answer) {
+void Machine::note_end(HostAnswer&& answer) {
   end_.kind = answer.kind == HostAnswer::kRerun ? RunEnd::kRerun : RunEnd::kInterrupt;
   end_.keys = std::move(answer.keys);
+}
+
+void Machine::end_run(HostAnswer&& answer) {
+  note_end(std::move(answer));
   throw RunEnded{};
 }
 
@@ -107,8 +111,7 @@ int Machine::run(const std::function<int()>& main_flow) {
     capture_moment();
     if (screen_) {
       if (HostAnswer answer = screen_->finished(*this, status); answer.ends_run()) {
-        end_.kind = answer.kind == HostAnswer::kRerun ? RunEnd::kRerun : RunEnd::kInterrupt;
-        end_.keys = std::move(answer.keys);
+        note_end(std::move(answer));
         if (end_.kind == RunEnd::kInterrupt) status = kInterruptedStatus;
       }
     }

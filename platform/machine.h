@@ -163,6 +163,9 @@ class Machine {
   bool captured() const { return captured_; }
 
  private:
+  // How a host's answer that ends the run ends it (an interrupt or a rerun).
+  void note_end(HostAnswer&& answer);
+
   MachineConfig config_;
   Screen* screen_;
   bool captured_ = false;

@@ -191,7 +191,10 @@ class PageFrontEnd final : public host::FrontEnd {
       const double* e = &buffer[4 * i];
       const auto kind = static_cast<host::PointerEvent::Kind>(int(e[0]));
       host::PointerEvent event{kind, e[1], e[2], int(e[3])};
-      if (kind == host::PointerEvent::kPinch) event.wheel = 0, event.scale = e[3];
+      if (kind == host::PointerEvent::kPinch) {
+        event.wheel = 0;
+        event.scale = e[3];
+      }
       explorer_->pointer(event);
     }
     const host::Band b = explorer_->band().value_or(host::Band{});
