@@ -9,7 +9,7 @@ _z100_fractals() {
 
   case $prev in
     --display)
-      COMPREPLY=($(compgen -W 'auto terminal window none' -- "$cur"))
+      COMPREPLY=($(compgen -W 'auto window terminal none' -- "$cur"))
       return ;;
     --aspect)
       COMPREPLY=($(compgen -W 'display square' -- "$cur"))

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "gfxlib/gd.h"
-#include "host/run.h"
+#include "host/run/run.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "explorer/main_flow.h"
-#include "host/run.h"
+#include "host/run/run.h"
 #include "mandelbrot/description.h"
 
 namespace {

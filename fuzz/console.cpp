@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz/check.h"
-#include "host/ansi_console.h"
+#include "host/terminal/ansi_console.h"
 #include "platform/z100/console.h"
 #include "tests/support/model_terminal.h"
 

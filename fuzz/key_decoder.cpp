@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/check.h"
-#include "host/key_decoder.h"
+#include "host/terminal/key_decoder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/run.h"
+#include "host/run/run.h"
 #include "triangle/main_flow.h"
 
 int main(int argc, char** argv) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/explore.h"
-#include "host/run_loop.h"
+#include "host/explore/explore.h"
+#include "host/run/run_loop.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 #include "platform/never_yields.h"
@@ -278,6 +278,10 @@ std::unique_ptr<host::FrontEnd> make_page_front_end(uint32_t pace, const char* p
 }
 
 }  // namespace web
+
+// The page is its own display: --display names none of the native front
+// ends here, and only "auto" is taken.
+std::span<const host::FrontEndRow> host::front_ends() { return {}; }
 
 // The page's programs run in the page's front end. There are no files here: a
 // capture is the page's own (its "save PNG" button), so only the machine

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host/front_end.h"
+#include "host/run/front_end.h"
 
 namespace web {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/scan_codes.h"
+#include "host/keys/scan_codes.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "explorer/main_flow.h"
-#include "host/termgfx/choice.h"
-#include "host/termgfx/termgfx.h"
+#include "host/terminal/termgfx/choice.h"
+#include "host/terminal/termgfx/termgfx.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 

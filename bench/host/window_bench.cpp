@@ -17,7 +17,7 @@
 
 #include "direct/main_flow.h"
 #include "explorer/main_flow.h"
-#include "host/window_front_end.h"
+#include "host/window/window_front_end.h"
 #include "platform/frame.h"
 #include "platform/machine.h"
 #include "triangle/main_flow.h"

@@ -302,7 +302,7 @@ mkdir -p "$work/client"
 cat >"$work/client/diagonal.cpp" <<'CLIENT'
 #include <cstdint>
 #include "gfxlib/gd.h"
-#include "host/run.h"
+#include "host/run/run.h"
 static uint16_t status;
 static int draw() {
   gd_init_display(2, 1, &status);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/run.h"
+#include "host/run/run.h"
 #include "platform/dos/dos.h"
 #include "platform/machine.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "gfxlib/gd.h"
-#include "host/run.h"
+#include "host/run/run.h"
 
 namespace {
 

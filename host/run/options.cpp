@@ -1,0 +1,477 @@
+// SPDX-License-Identifier: MIT
+#include "host/run/options.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/io/io.h"
+
+#ifndef Z100_VERSION
+#define Z100_VERSION "0.0.0"
+#endif
+
+namespace host {
+
+namespace {
+
+bool two_digits(std::string_view s, std::size_t at, unsigned limit, uint8_t& out) {
+  if (at + 2 > s.size()) return false;
+  unsigned v = 0;
+  auto [end, ec] = std::from_chars(s.data() + at, s.data() + at + 2, v);
+  if (ec != std::errc{} || end != s.data() + at + 2 || v > limit) return false;
+  out = uint8_t(v);
+  return true;
+}
+
+// A decimal number in [low, high], digits only.
+template <typename T>
+bool whole_number(std::string_view s, T low, T high, T& out) {
+  T v{};
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || v < low || v > high) return false;
+  out = v;
+  return true;
+}
+
+// The parts of a path between its slashes, empty ones left out.
+std::vector<std::string> path_parts(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    if (end > at) parts.emplace_back(path, at, end - at);
+    at = end + 1;
+  }
+  return parts;
+}
+
+// A name made absolute from the working folder and resolved as far as it
+// names something: its longest leading part that exists goes through the
+// system's resolution (links, "." and ".."), and the rest is taken as written,
+// "." left out and ".." taking back the part before it.
+std::string resolved_name(const std::string& name) {
+  std::string path = name;
+  if (path.empty() || path[0] != '/') {
+    char* const cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return name;
+    path = std::string(cwd) + "/" + path;
+    std::free(cwd);
+  }
+  const std::vector<std::string> parts = path_parts(path);
+  std::vector<std::string> out;
+  std::size_t existing = parts.size();
+  for (;; --existing) {
+    std::string prefix;
+    for (std::size_t k = 0; k < existing; ++k) prefix += "/" + parts[k];
+    char* const real = ::realpath(prefix.empty() ? "/" : prefix.c_str(), nullptr);
+    if (real) {
+      out = path_parts(real);
+      std::free(real);
+      break;
+    }
+    if (existing == 0) break;
+  }
+  for (std::size_t k = existing; k < parts.size(); ++k) {
+    if (parts[k] == ".") continue;
+    if (parts[k] == "..") {
+      if (!out.empty()) out.pop_back();
+      continue;
+    }
+    out.push_back(parts[k]);
+  }
+  std::string result;
+  for (const std::string& part : out) result += "/" + part;
+  return result.empty() ? "/" : result;
+}
+
+// True when two names reach one file: the same file where both exist, else
+// the same absolute path once ".", ".." and the links on the way are resolved.
+// A dangling link stands for the name a capture through it makes.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const std::string end_a = dangling_link_end(a), end_b = dangling_link_end(b);
+  return resolved_name(end_a.empty() ? a : end_a) == resolved_name(end_b.empty() ? b : end_b);
+}
+
+}  // namespace
+
+const FrontEndRow* find_front_end(std::string_view name) {
+  for (const FrontEndRow& row : front_ends())
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+namespace {
+
+// --display's values, "auto" first, then the front ends in the order auto
+// tries them: joined by `comma`, the last by `last`.
+std::string display_names(const char* comma, const char* last) {
+  std::string names = kAutoDisplay;
+  const std::span<const FrontEndRow> rows = front_ends();
+  for (std::size_t i = 0; i < rows.size(); ++i) names += std::string(i + 1 == rows.size() ? last : comma) + rows[i].name;
+  return names;
+}
+
+}  // namespace
+
+bool parse_clock(const std::string& text, platform::DosTime& out) {
+  const std::string_view s = text;
+  if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') return false;
+  return two_digits(s, 0, 23, out.hour) && two_digits(s, 3, 59, out.minute) &&
+         two_digits(s, 6, 59, out.second) && two_digits(s, 9, 99, out.hundredths);
+}
+
+namespace {
+
+// The long options, each with its own code for the switch below; -h is the
+// one short option.
+enum OptionCode : int {
+  kHelp = 'h',
+  kDisplay = 256,
+  kAspect,
+  kScale,
+  kCaptureDir,
+  kTermGraphics,
+  kPace,
+  kKeys,
+  kClock,
+  kScreenshot,
+  kDumpVideo,
+  kRecord,
+  kRecordSeconds,
+  kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"display", required_argument, nullptr, kDisplay},
+    {"aspect", required_argument, nullptr, kAspect},
+    {"scale", required_argument, nullptr, kScale},
+    {"capture-dir", required_argument, nullptr, kCaptureDir},
+    {"term-graphics", required_argument, nullptr, kTermGraphics},
+    {"pace", required_argument, nullptr, kPace},
+    {"keys", required_argument, nullptr, kKeys},
+    {"clock", required_argument, nullptr, kClock},
+    {"screenshot", required_argument, nullptr, kScreenshot},
+    {"dump-video", required_argument, nullptr, kDumpVideo},
+    {"record", required_argument, nullptr, kRecord},
+    {"record-seconds", required_argument, nullptr, kRecordSeconds},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What getopt_long refused in `arg`, in the words GNU's programs use (the
+// parser itself is kept quiet, so that the message carries the program's
+// name and goes out once).
+std::string rejected(std::string_view arg, int code, int letter) {
+  if (arg.substr(0, 2) != "--") {
+    if (code == ':') return "option requires an argument -- '" + std::string(1, char(letter)) + "'";
+    return "invalid option -- '" + std::string(1, char(letter)) + "'";
+  }
+  const std::string_view body = arg.substr(2);
+  const std::string_view name = body.substr(0, body.find('='));
+  std::vector<const option*> matches;
+  for (const option* o = kLongOptions; o->name; ++o) {
+    const std::string_view full = o->name;
+    if (full == name) {
+      matches.assign(1, o);
+      break;
+    }
+    if (full.substr(0, name.size()) == name) matches.push_back(o);
+  }
+  if (matches.empty() || name.empty()) return "unrecognized option '" + std::string(arg) + "'";
+  if (matches.size() > 1) {
+    std::string m = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
+    for (const option* o : matches) m += std::string(" '--") + o->name + "'";
+    return m;
+  }
+  if (matches[0]->has_arg == no_argument) return "option '--" + std::string(matches[0]->name) + "' doesn't allow an argument";
+  return "option '--" + std::string(matches[0]->name) + "' requires an argument";
+}
+
+}  // namespace
+
+ParseResult parse_options(int argc, char** argv, Options& out, std::string& error, bool operands) {
+  // getopt_long keeps its place in globals: 0 starts it afresh on this argv.
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int before = optind;
+    const int code = ::getopt_long(argc, argv, ":h", kLongOptions, nullptr);
+    if (code == -1) break;
+    // The option getopt_long refused, where it refused one (its value, if
+    // any, is in optarg).
+    const int at = std::clamp(optind - 1, 1, std::max(argc - 1, 1));
+    const std::string value = optarg ? optarg : "";
+    switch (code) {
+      case kHelp:
+        return ParseResult::kHelp;
+      case kVersion:
+        return ParseResult::kVersion;
+      case '?':
+      case ':': {
+        // getopt_long has moved past a long option it refused; a letter it
+        // refused may be inside a cluster ("-xh"), where it has not.
+        const int bad = optind > before ? at : std::max(before, 1);
+        error = rejected(bad < argc ? argv[bad] : "", code, optopt);
+        return ParseResult::kError;
+      }
+      case kDisplay:
+        if (value != kAutoDisplay && !find_front_end(value)) {
+          error = "unknown display '" + value + "': use " + display_names(", ", " or ");
+          return ParseResult::kError;
+        }
+        out.display = value;
+        break;
+      case kAspect:
+        if (value == "square") out.square_pixels = true;
+        else if (value == "display") out.square_pixels = false;
+        else {
+          error = "--aspect needs a value: display or square";
+          return ParseResult::kError;
+        }
+        break;
+      case kScale:
+        if (!whole_number(value, 1u, 16u, out.scale)) {
+          error = "--scale needs a whole number from 1 to 16";
+          return ParseResult::kError;
+        }
+        break;
+      case kCaptureDir:
+        if (value.empty()) {
+          error = "--capture-dir needs a folder";
+          return ParseResult::kError;
+        }
+        out.capture_dir = value;
+        break;
+      case kTermGraphics: {
+        static constexpr std::pair<std::string_view, TermGraphics> kModes[] = {
+            {"auto", TermGraphics::kAuto},   {"kitty", TermGraphics::kKitty},
+            {"iterm2", TermGraphics::kIterm2}, {"sixel", TermGraphics::kSixel},
+            {"symbols", TermGraphics::kSymbols}, {"none", TermGraphics::kNone}};
+        bool known = false;
+        for (const auto& [name, mode] : kModes)
+          if (value == name) {
+            out.term_graphics = mode;
+            known = true;
+          }
+        if (!known) {
+          error = "--term-graphics needs a value: auto, kitty, iterm2, sixel, symbols or none";
+          return ParseResult::kError;
+        }
+        break;
+      }
+      case kPace: {
+        uint32_t pace = 0;
+        if (!whole_number<uint32_t>(value, 1, 100000000, pace)) {
+          error = "--pace needs a number of input-status calls a second, from 1 to 100000000";
+          return ParseResult::kError;
+        }
+        out.pace = pace;
+        break;
+      }
+      case kKeys:
+        if (!platform::parse_key_script(value, out.keys, error)) return ParseResult::kError;
+        break;
+      case kClock: {
+        platform::DosTime t{};
+        if (!parse_clock(value, t)) {
+          error = "--clock needs a time of day as HH:MM:SS.hh";
+          return ParseResult::kError;
+        }
+        out.clock = t;
+        break;
+      }
+      case kScreenshot:
+        if (value.empty()) {
+          error = "--screenshot needs a file name";
+          return ParseResult::kError;
+        }
+        out.screenshot = value;
+        break;
+      case kDumpVideo:
+        if (value.empty()) {
+          error = "--dump-video needs a file name";
+          return ParseResult::kError;
+        }
+        out.dump = value;
+        break;
+      case kRecord:
+        if (value.empty()) {
+          error = "--record needs a file name";
+          return ParseResult::kError;
+        }
+        out.record = value;
+        break;
+      case kRecordSeconds:
+        if (!whole_number(value, 1u, kRecordSecondsMost, out.record_seconds)) {
+          error = "--record-seconds needs a whole number of seconds from 1 to " + std::to_string(kRecordSecondsMost);
+          return ParseResult::kError;
+        }
+        break;
+      default:
+        error = "unrecognized option '" + std::string(argv[at]) + "'";
+        return ParseResult::kError;
+    }
+  }
+  // What is left once the options are taken (getopt_long moves the operands
+  // to the end, after a "--" where one was given).
+  out.operands.clear();
+  for (int i = std::max(optind, 1); i < argc; ++i) out.operands.emplace_back(argv[i]);
+  if (!operands && !out.operands.empty()) {
+    error = "extra operand '" + out.operands.front() + "'";
+    return ParseResult::kError;
+  }
+  // Both captures in one file would leave only the last one written.
+  if (!out.screenshot.empty() && !out.dump.empty() && same_file(out.screenshot, out.dump)) {
+    error = "--screenshot and --dump-video name the same file '" + out.dump + "'";
+    return ParseResult::kError;
+  }
+  if (!out.record.empty() && ((!out.screenshot.empty() && same_file(out.record, out.screenshot)) ||
+                              (!out.dump.empty() && same_file(out.record, out.dump)))) {
+    error = "--record names the same file as another capture '" + out.record + "'";
+    return ParseResult::kError;
+  }
+  return ParseResult::kRun;
+}
+
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto b = uint8_t(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out.push_back(c);
+    } else {
+      out += "\\x";
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 15]);
+    }
+  }
+  return out;
+}
+
+std::string version(const char* program) {
+  return std::string(program) + " (z100-fractals) " Z100_VERSION "\n"
+         "Copyright (C) 2026 the z100-fractals authors\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string usage(const char* program, const char* summary, const char* operands) {
+  std::string u = "Usage: ";
+  u += program;
+  if (operands) u += std::string(" ") + operands;
+  u += " [OPTION]...\n";
+  u += summary;
+  u += "\n\n"
+       "The program runs on an emulated Z-100 and reads no arguments of its own;\n"
+       "these options set up the machine:\n";
+  u += "  --display=" + display_names("|", "|") + "\n";
+  u += "                           where the screen is shown (auto: a window when a\n"
+       "                           display server is there and standard input is\n"
+       "                           not redirected, else the terminal when standard\n"
+       "                           input and output are terminals, else none)\n"
+       "  --aspect=display|square  the window's pixels at the monitor's 4:3 or square\n"
+       "  --scale=N                the window's first size: N times the frame\n"
+       "  --capture-dir=DIR        where F12 in the window saves z100-NNNN.png\n"
+       "  --term-graphics=auto|kitty|iterm2|sixel|symbols|none\n"
+       "                           how the terminal shows the picture\n"
+       "  --pace=N                 answer at most N keyboard polls a second, to\n"
+       "                           watch a picture build up\n"
+       "  --keys=TEXT              keys typed before any from standard input:\n"
+       "                           \\r or \\n Enter, \\t Tab, \\e Esc, \\\\ backslash,\n"
+       "                           \\xHH any byte, \\p{N} no key for N polls\n"
+       "  --clock=HH:MM:SS.hh      the DOS clock stands still at this time\n"
+       "  --screenshot=FILE.png    the screen as a PNG, once the picture is drawn\n"
+       "  --dump-video=FILE        the video memory shown (the Z-100's planes C000h,\n"
+       "                           D000h, E000h, 64 KiB each), at the same moment\n"
+       "  --record=FILE.gif        the picture being drawn as an animated GIF at\n"
+       "                           640 x 480, from its start to that moment\n"
+       "  --record-seconds=N       the recording plays the drawing in about N\n"
+       "                           seconds (default 8), then holds it 2 seconds\n"
+       "  -h, --help               display this help and exit\n"
+       "      --version            output version information and exit\n"
+       "\n"
+       "Long options may be shortened to any unambiguous start (--disp=none), and\n"
+       "'--' ends them.\n"
+       "\n"
+       "In the window the keys reach the program as typed (the cursor keys, Home,\n"
+       "End, PgUp, PgDn, Ins, Del and F1-F10 as the console's extended keys, Ctrl\n"
+       "with a letter as its control character); F12 saves the screen as\n"
+       "z100-NNNN.png, Shift+F12 starts and again ends a recording saved as\n"
+       "z100-NNNN.gif (so does the program's end or closing the window), Alt+Enter\n"
+       "toggles full screen, and closing the window or Ctrl-C ends the program at\n"
+       "once. When the program ends by itself, the window keeps its last screen\n"
+       "until a key is pressed or it is closed.\n"
+       "\n"
+       "Over a Mandelbrot picture in the window the title shows the region and the\n"
+       "point under the pointer. A left drag outlines a band and draws its region\n"
+       "(the program runs again with its answers typed for it), a click zooms in\n"
+       "twice, the wheel zooms in or out (out right after in goes back exactly), the\n"
+       "right or back button or Alt+Left goes back, the forward button or Alt+Right\n"
+       "forward again, also after the program has ended; a zoom stops where the\n"
+       "numbers cannot tell one pixel's point from the next. F12's PNG carries the\n"
+       "command line that draws the picture in its Comment.\n"
+       "\n"
+       "Exit status:\n"
+       "  0    the program ended by itself\n"
+       "  1    stopped with Z (mandelbrot-explorer, sierpinski-triangle), the\n"
+       "       console output or a capture could not be written, or out of memory\n"
+       "  2    a bad option\n"
+       "  3    the window asked for cannot be opened, or its display server went away\n"
+       "  130  interrupted: Ctrl-C, or the window closed\n"
+       "\n"
+       "Report bugs to the z100-fractals issue tracker, with the command line and\n"
+       "what --version prints.\n";
+  return u;
+}
+
+namespace {
+
+// A refused command line, as GNU's programs say it.
+void refuse(const char* program, const std::string& error) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, printable(error).c_str(), program);
+}
+
+}  // namespace
+
+int parse_or_answer(int argc, char** argv, const char* program, const char* summary, Options& out,
+                    const char* operands) {
+  std::string error;
+  switch (parse_options(argc, argv, out, error, operands != nullptr)) {
+    case ParseResult::kHelp:
+      std::fputs(usage(program, summary, operands).c_str(), stdout);
+      return 0;
+    case ParseResult::kVersion:
+      std::fputs(version(program).c_str(), stdout);
+      return 0;
+    case ParseResult::kError:
+      refuse(program, error);
+      return 2;
+    case ParseResult::kRun:
+      break;
+  }
+  return -1;
+}
+
+int answer_operands(const ProgramInfo& info, const Options& options) {
+  std::string error;
+  if (!info.take_operands || info.take_operands(options.operands, error)) return -1;
+  refuse(info.name, error);
+  return 2;
+}
+
+}  // namespace host

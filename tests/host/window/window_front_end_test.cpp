@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: MIT
+// The window front end over a table of window functions of the test's own:
+// what it presents and when, the keys it hands on, how the run ends, F12.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/captures/png.h"
+#include "host/explore/explore.h"
+#include "host/window/window_front_end.h"
+#include "platform/machine.h"
+
+namespace {
+
+// What the window was asked to do, and the events it has to give.
+struct FakeWindow {
+  z100_window_open_args args{};
+  std::string args_title;
+  int presents = 0;
+  std::vector<std::chrono::steady_clock::time_point> present_times;
+  uint32_t width = 0, height = 0, aspect_x = 0, aspect_y = 0;
+  std::vector<uint8_t> first_row;
+  std::vector<std::string> titles;
+  std::deque<z100_window_events> events;
+  int looks = 0;
+  bool starved = false;  // looked at events when the test had queued none
+  bool closed = false;
+  std::vector<host::Band> bands;  // every set_band
+};
+FakeWindow* g_fake = nullptr;
+
+z100_window* fake_handle() { return reinterpret_cast<z100_window*>(g_fake); }
+
+const z100_window_api kFake = {
+    Z100_WINDOW_ABI_VERSION,
+    [](const z100_window_open_args* a, char*, size_t) {
+      g_fake->args = *a;
+      g_fake->args_title = a->title;
+      return fake_handle();
+    },
+    [](z100_window*, const uint8_t* index, uint32_t w, uint32_t h, uint32_t ax, uint32_t ay, const uint8_t*,
+       uint32_t) {
+      ++g_fake->presents;
+      g_fake->present_times.push_back(std::chrono::steady_clock::now());
+      g_fake->width = w;
+      g_fake->height = h;
+      g_fake->aspect_x = ax;
+      g_fake->aspect_y = ay;
+      g_fake->first_row.assign(index, index + w);
+    },
+    [](z100_window*, int32_t timeout_ms, z100_window_events* out) {
+      ++g_fake->looks;
+      *out = {};
+      if (!g_fake->events.empty()) {
+        *out = g_fake->events.front();
+        g_fake->events.pop_front();
+      } else if (timeout_ms > 0) {
+        g_fake->starved = true;  // a wait with nothing to come: end it as a close would
+        out->flags = Z100_WINDOW_CLOSED | Z100_WINDOW_KEY_PRESSED;
+      }
+    },
+    [](z100_window*, const char* title) { g_fake->titles.push_back(title); },
+    [](z100_window*) { g_fake->closed = true; },
+    [](z100_window*, int32_t x, int32_t y, uint32_t w, uint32_t h) {
+      g_fake->bands.push_back({x, y, int(w), int(h)});
+    },
+};
+
+z100_window_events keys(std::initializer_list<uint8_t> bytes, uint32_t flags = 0, uint32_t screenshots = 0) {
+  z100_window_events e{};
+  for (const uint8_t b : bytes) e.keys[e.key_count++] = b;
+  e.flags = flags;
+  e.screenshots = screenshots;
+  return e;
+}
+
+class WindowFrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override { g_fake = &fake_; }
+  void TearDown() override { g_fake = nullptr; }
+
+  std::unique_ptr<host::FrontEnd> start(host::WindowSettings settings = {"prog", false, 0, ""}) {
+    auto front = host::make_window_front_end(settings, &kFake);
+    std::string error;
+    EXPECT_TRUE(front->start(error)) << error;
+    return front;
+  }
+
+  FakeWindow fake_;
+};
+
+TEST_F(WindowFrontEnd, TheWindowOpensAtThePowerUpScreensSizeAndShape) {
+  const struct {
+    bool square;
+    unsigned scale;
+    uint32_t aspect_x, aspect_y;
+  } cases[] = {{false, 0, 9, 20}, {true, 3, 1, 1}};
+  for (const auto& c : cases) {
+    auto front = start({"mandelbrot-direct", c.square, c.scale, ""});
+    EXPECT_EQ(fake_.args_title, "mandelbrot-direct");
+    EXPECT_EQ(fake_.args.frame_width, 640u);
+    EXPECT_EQ(fake_.args.frame_height, 216u);  // 24 rows of 9 lines
+    EXPECT_EQ(fake_.args.aspect_x, c.aspect_x);
+    EXPECT_EQ(fake_.args.aspect_y, c.aspect_y);
+    EXPECT_EQ(fake_.args.scale, c.scale);
+    front->stop();
+    EXPECT_TRUE(fake_.closed);
+  }
+}
+
+TEST_F(WindowFrontEnd, PresentsOnlyAChangedFrameAndAtMostSixtyTimesASecond) {
+  auto front = start();
+  platform::Machine m({}, front.get(), front.get());
+  front->turn(m);
+  EXPECT_EQ(fake_.presents, 1);
+  EXPECT_EQ(fake_.width, 640u);
+  EXPECT_EQ(fake_.aspect_y, 20u);
+
+  // Turns for 50 ms with nothing changed: nothing presented.
+  const auto idle = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - idle < std::chrono::milliseconds(50)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    front->turn(m);
+  }
+  EXPECT_EQ(fake_.presents, 1);
+
+  // A change is presented at a later turn; one just after a present waits
+  // 1/60 s at least: turns every half millisecond present 60 times a second.
+  const auto turn_until_presented = [&](int presents) {
+    const auto changed = std::chrono::steady_clock::now();
+    while (fake_.presents < presents && std::chrono::steady_clock::now() - changed < std::chrono::seconds(5)) {
+      front->turn(m);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_EQ(fake_.presents, presents);
+  };
+  m.video.plane(platform::kGreen)[0] = 0x80;  // the first pixel turns green
+  turn_until_presented(2);
+  EXPECT_EQ(fake_.first_row[0], 4);
+  m.video.plane(platform::kBlue)[0] = 0x80;  // and at once cyan
+  turn_until_presented(3);
+  EXPECT_EQ(fake_.first_row[0], 5);
+  EXPECT_GE(fake_.present_times.at(2) - fake_.present_times.at(1), std::chrono::microseconds(16'600));
+
+  // A wait shows the latest frame at once, however soon after the last present.
+  m.video.plane(platform::kRed)[0] = 0x80;
+  fake_.events.push_back(keys({'a'}));
+  std::vector<platform::Key> got;
+  EXPECT_EQ(front->wait(got).kind, platform::HostAnswer::kGoOn);
+  EXPECT_EQ(fake_.presents, 4);
+  EXPECT_EQ(fake_.first_row[0], 7);
+  fake_.events.push_back(keys({'b'}));
+  EXPECT_EQ(front->wait(got).kind, platform::HostAnswer::kGoOn);
+  EXPECT_EQ(fake_.presents, 4);  // unchanged since
+  EXPECT_FALSE(fake_.starved);
+}
+
+TEST_F(WindowFrontEnd, SquarePixelsArePresentedSquare) {
+  auto front = start({"prog", true, 2, ""});
+  platform::Machine m({}, front.get(), front.get());
+  front->turn(m);
+  EXPECT_EQ(fake_.aspect_x, 1u);
+  EXPECT_EQ(fake_.aspect_y, 1u);
+}
+
+TEST_F(WindowFrontEnd, WindowKeysAreTypedKeysAndAWaitBlocksUntilOneComes) {
+  auto front = start();
+  std::vector<platform::Key> got;
+  EXPECT_EQ(front->poll(got).kind, platform::HostAnswer::kGoOn);
+  EXPECT_TRUE(got.empty());
+  fake_.events.push_back(keys({}));  // a wait's timeout with nothing typed
+  fake_.events.push_back(keys({0x00, 0x48, 'a'}));
+  EXPECT_EQ(front->wait(got).kind, platform::HostAnswer::kGoOn);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].byte, 0x00);
+  EXPECT_EQ(got[1].byte, 0x48);
+  EXPECT_EQ(got[2].byte, 'a');
+  for (const auto& k : got) EXPECT_TRUE(k.typed);
+  EXPECT_FALSE(fake_.starved);
+}
+
+TEST_F(WindowFrontEnd, ClosingTheWindowOrCtrlCInterruptsTheRun) {
+  for (const uint32_t flag : {uint32_t(Z100_WINDOW_CLOSED), uint32_t(Z100_WINDOW_INTERRUPT)}) {
+    auto front = start();
+    std::vector<platform::Key> got;
+    fake_.events.push_back(keys({'a'}, flag));
+    EXPECT_EQ(front->poll(got).kind, platform::HostAnswer::kInterrupt);
+    fake_.events.push_back(keys({}, flag));
+    EXPECT_EQ(front->wait(got).kind, platform::HostAnswer::kInterrupt);
+  }
+}
+
+TEST_F(WindowFrontEnd, AfterTheEndTheWindowStaysUntilAKeyOrClose) {
+  for (const uint32_t last : {uint32_t(Z100_WINDOW_KEY_PRESSED), uint32_t(Z100_WINDOW_CLOSED)}) {
+    fake_ = {};
+    auto front = start();
+    platform::Machine m({}, front.get(), front.get());
+    fake_.events.push_back(keys({'p'}, Z100_WINDOW_KEY_PRESSED));  // pressed before the end
+    fake_.events.push_back(keys({}));                 // a wait's timeout
+    fake_.events.push_back(keys({'q'}, last));        // the key (or close) that ends it
+    fake_.events.push_back(keys({'r'}, Z100_WINDOW_KEY_PRESSED));  // never looked at
+    EXPECT_EQ(front->finished(m, 7).kind, platform::HostAnswer::kGoOn);  // no interrupt, even for a close
+    EXPECT_EQ(fake_.looks, 3);
+    EXPECT_EQ(fake_.presents, 1);  // the final screen
+    ASSERT_FALSE(fake_.titles.empty());
+    EXPECT_EQ(fake_.titles.back(), "prog ended (status 7)");
+  }
+}
+
+TEST_F(WindowFrontEnd, AWindowClosedAsTheProgramEndsIsNotWaitedOn) {
+  auto front = start();
+  platform::Machine m({}, front.get(), front.get());
+  fake_.events.push_back(keys({}, Z100_WINDOW_CLOSED));
+  front->finished(m, 0);
+  EXPECT_EQ(fake_.looks, 1);
+  EXPECT_FALSE(fake_.starved);
+}
+
+// An explorer's picture in the power-up frame, 640 x 216: the band's
+// corner and width are its region.
+const host::PictureDescription kPicture = {
+    .frame_width = 640,
+    .frame_height = 216,
+    .side_top = 0,
+    .side_columns = 640,
+    .side_lines = 216,
+    .region = [](host::PlaneRegion& out) {
+      out = {-2, -1.25, 2.9};
+      return true;
+    },
+    .point = [](const host::PlaneRegion&, int x, int y, double& a, double& b) { a = x, b = y; },
+    .band = [](const host::PlaneRegion&, int x, int y, int width, int) {
+      return host::PlaneRegion{double(x), double(y), double(width)};
+    },
+    .answerable = [](const host::PlaneRegion&) { return true; },
+    .answer = [](double v) { return std::to_string(int(v)); },
+    .keys = [](const host::PlaneRegion& r) {
+      return "x" + std::to_string(int(r.ACORNER)) + "\\r" + std::to_string(int(r.BCORNER)) + "\\r" +
+             std::to_string(int(r.SIDE)) + "\\rx";
+    },
+};
+
+z100_window_events pointer(std::initializer_list<z100_window_pointer> events) {
+  z100_window_events e{};
+  for (const z100_window_pointer& p : events) e.pointer[e.pointer_count++] = p;
+  return e;
+}
+
+TEST_F(WindowFrontEnd, ADragOverAnExplorersPictureRunsItAgainWithTheBandsAnswers) {
+  auto front = start({"prog", false, 0, "", &kPicture});
+  platform::Machine m({}, front.get(), front.get());
+  std::vector<platform::ScriptItem> asked;
+  std::string title_at_rerun;
+  m.run([&] {
+    m.video.write(platform::kBlueSegment, 0, 0);  // a program has drawn: a picture is on show
+    front->turn(m);
+    fake_.events.push_back(pointer({{Z100_POINTER_PRESS, 0, 100.5, 20.5}, {Z100_POINTER_MOVE, 0, 260, 60}}));
+    fake_.events.push_back(pointer({{Z100_POINTER_RELEASE, 0, 260, 60}}));
+    std::vector<platform::Key> got;
+    platform::HostAnswer again = front->wait(got);
+    EXPECT_EQ(again.kind, platform::HostAnswer::kRerun) << "the drag did not end the run";
+    asked = again.keys;
+    if (!fake_.titles.empty()) title_at_rerun = fake_.titles.back();
+    return 0;
+  });
+  std::vector<platform::ScriptItem> expected;
+  std::string error;
+  ASSERT_TRUE(platform::parse_key_script("x100\\r20\\r160\\rx", expected, error));
+  ASSERT_EQ(asked.size(), expected.size());
+  for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].byte, expected[i].byte);
+  // The band outlined while dragged (160 x 54, the frame's shape), then taken away.
+  ASSERT_GE(fake_.bands.size(), 2u);
+  EXPECT_EQ(fake_.bands[0], (host::Band{100, 20, 160, 54}));
+  EXPECT_EQ(fake_.bands.back(), host::Band{});
+  // The title said the region and the point under the pointer, then the
+  // program's name alone for the new run.
+  ASSERT_GE(fake_.titles.size(), 2u);
+  EXPECT_EQ(fake_.titles[0], "prog  ACORNER -2  BCORNER -1  SIDE 2");
+  EXPECT_NE(std::find(fake_.titles.begin(), fake_.titles.end(),
+                      "prog  ACORNER -2  BCORNER -1  SIDE 2  a = 260.0000  b = 60.0000"),
+            fake_.titles.end());
+  EXPECT_EQ(title_at_rerun, "prog");
+}
+
+class Screenshots : public WindowFrontEnd {
+ protected:
+  void SetUp() override {
+    WindowFrontEnd::SetUp();
+    char tmpl[] = "/tmp/z100-window-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    WindowFrontEnd::TearDown();
+  }
+  std::string read(const std::string& name) {
+    std::ifstream f(dir_ + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  }
+  std::string dir_;
+};
+
+TEST_F(Screenshots, F12SavesNumberedPngsThatNeverOverwrite) {
+  std::ofstream(dir_ + "/z100-0002.png") << "keep";
+  auto front = start({"prog", false, 0, dir_});
+  platform::Machine m({}, front.get(), front.get());
+  front->turn(m);
+  fake_.events.push_back(keys({}, 0, 2));  // F12 twice in one look
+  std::vector<platform::Key> got;
+  front->poll(got);
+  EXPECT_EQ(read("z100-0001.png").substr(1, 3), "PNG");
+  EXPECT_EQ(read("z100-0002.png"), "keep");
+  EXPECT_EQ(read("z100-0003.png").substr(1, 3), "PNG");
+  ASSERT_EQ(fake_.titles.size(), 2u);
+  EXPECT_EQ(fake_.titles[0], "prog - saved " + dir_ + "/z100-0001.png");
+  EXPECT_EQ(fake_.titles[1], "prog - saved " + dir_ + "/z100-0003.png");
+
+  // After the end, F12 still saves, and the title keeps saying how it ended.
+  fake_.events.push_back(keys({}));  // nothing pending at the end
+  fake_.events.push_back(keys({}, 0, 1));
+  fake_.events.push_back(keys({'x'}, Z100_WINDOW_KEY_PRESSED));
+  front->finished(m, 0);
+  EXPECT_EQ(read("z100-0004.png").substr(1, 3), "PNG");
+  EXPECT_EQ(fake_.titles.back(), "prog ended (status 0) - saved " + dir_ + "/z100-0004.png");
+}
+
+TEST_F(Screenshots, NamesAndTheirNumbering) {
+  EXPECT_EQ(host::screenshot_name(1), "z100-0001.png");
+  EXPECT_EQ(host::screenshot_name(9999), "z100-9999.png");
+  EXPECT_EQ(host::screenshot_name(12345), "z100-12345.png");
+
+  platform::Machine m({}, nullptr, nullptr);
+  platform::Frame frame;
+  platform::render_frame(m, frame);
+  unsigned next = 1;
+  std::string path, error;
+  std::ofstream(dir_ + "/z100-0001.png") << "x";
+  // A name taken by a link, even one to nothing, is passed over as it stands.
+  std::filesystem::create_symlink(dir_ + "/victim", dir_ + "/z100-0002.png");
+  ASSERT_TRUE(host::write_numbered_png(frame, dir_ + "/", next, path, error)) << error;
+  EXPECT_EQ(path, dir_ + "/z100-0003.png");
+  EXPECT_EQ(next, 4u);
+  EXPECT_EQ(read("z100-0003.png").substr(1, 3), "PNG");
+  EXPECT_EQ(read("z100-0001.png"), "x");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/victim"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 3);
+
+  // A folder that is not there: a message, nothing taken.
+  next = 1;
+  path.clear();
+  EXPECT_FALSE(host::write_numbered_png(frame, dir_ + "/missing", next, path, error));
+  EXPECT_NE(error.find("missing/z100-0001.png"), std::string::npos) << error;
+  EXPECT_EQ(next, 1u);
+  EXPECT_TRUE(path.empty());
+}
+
+TEST_F(Screenshots, AScreenshotThatCannotBeSavedSaysSoInTheTitle) {
+  auto front = start({"prog", false, 0, dir_ + "/missing"});
+  platform::Machine m({}, front.get(), front.get());
+  front->turn(m);
+  fake_.events.push_back(keys({}, 0, 1));
+  std::vector<platform::Key> got;
+  testing::internal::CaptureStderr();
+  front->poll(got);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot write " + dir_ + "/missing/z100-0001.png"), std::string::npos) << err;
+  ASSERT_EQ(fake_.titles.size(), 1u);
+  EXPECT_EQ(fake_.titles[0], "prog - screenshot not saved");
+}
+
+}  // namespace
