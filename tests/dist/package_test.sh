@@ -220,10 +220,11 @@ for p in mandelbrot-explorer mandelbrot-direct; do
       fail "$p's man page does not say what it asks: $word"
   done
 done
-# A section 3 page for every entry of the library's header.
+# A section 3 page for every entry of the library's header, and the pages of
+# the library, its run entry, its devices and its status codes.
 entries=$(grep -o '^void gd_[a-z_]*' "$root/usr/include/z100gfx/gfxlib/gd.h" | cut -c6-)
 [ -n "$entries" ] || fail "no entries found in gd.h"
-for e in $entries z100gfx; do
+for e in $entries z100gfx z100gfx_run z100gfx-devices z100gfx-status; do
   page=$root/usr/share/man/man3/$e.3.gz
   [ -e "$page" ] || fail "no section 3 page for $e"
   LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "$e" || fail "the page of $e does not name it"

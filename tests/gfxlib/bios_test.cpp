@@ -145,6 +145,61 @@ TEST_F(Gfx, BiosClearOfAnEmptySizeWritesNothing) {
   }
 }
 
+// A width or height of 0 is taken as given, as z100gfx-devices(3) says: the
+// size answers 65535, every coordinate past it is clamped to 65535, and the
+// service gets column x and row height - 1 - y. With width 0 that column is
+// outside every mode, except for the first line from the start's column 0,
+// which keeps it for half its rows; with height 0 row 65535 is row 0, the top.
+TEST_F(Gfx, BiosEmptySizeIsTakenAsTheManualSays) {
+  struct Case {
+    uint16_t width, height;
+    uint16_t max_x, max_y;
+    uint16_t plot_status;
+    BiosRegs plot;                       // gd_plot(5, 7)
+    uint16_t line_status;
+    std::size_t line_calls, first_half;  // gd_line_to(10, 20) from the start
+    BiosRegs before, after;              // the line's first call and its last
+  };
+  const Case cases[] = {
+      {0, 200, 0xFFFF, 199, GD_X_CLAMPED, dot(3, 0xFFFF, 192), GD_LINE_X_CLAMPED, 20, 10, dot(3, 0, 198),
+       dot(3, 0xFFFF, 179)},
+      {320, 0, 319, 0xFFFF, GD_Y_CLAMPED, dot(3, 5, 0), GD_LINE_Y_CLAMPED, 10, 5, dot(3, 1, 0xFFFF),
+       dot(3, 10, 0)},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    uint16_t max_x = 0, max_y = 0, plot_status = 0;
+    Calls plot, line;
+    run([&] {
+      init_bios(4, 3, 0, c.width, c.height, &status_);
+      EXPECT_EQ(status_, GD_OK);
+      gd_get_max(&max_x, &max_y);
+      m().bios_log.clear();
+      gd_line_to(10, 20);
+      line = m().bios_log;
+      m().bios_log.clear();
+      gd_plot(5, 7);
+      plot_status = status_;
+      plot = m().bios_log;
+    });
+    const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
+    EXPECT_EQ(max_x, c.max_x) << name;
+    EXPECT_EQ(max_y, c.max_y) << name;
+    EXPECT_EQ(plot_status, c.plot_status) << name;
+    EXPECT_EQ(plot, Calls{c.plot}) << name;
+    ASSERT_EQ(line.size(), c.line_calls) << name;
+    EXPECT_EQ(line.front(), c.before) << name;
+    EXPECT_EQ(line.back(), c.after) << name;
+    // The first half of the line keeps the start's column (width 0) or row
+    // (height 0); the rest is at 65535 in the library's coordinates.
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const bool first_half = i < c.first_half;
+      if (c.width == 0) EXPECT_EQ(line[i].cx, first_half ? 0 : 0xFFFF) << name << " call " << i;
+      else EXPECT_EQ(line[i].dx, first_half ? 0xFFFF : 0) << name << " call " << i;
+    }
+  }
+}
+
 TEST_F(Gfx, BiosCloseSetsTheRecordsMode) {
   const uint16_t record[GD_RESTORE_WORDS] = {0x0103, 99, 99, 99, 99, 99, 99};
   run([&] {
