@@ -62,6 +62,22 @@ class KeySource {
   }
 };
 
+// A machine is lent to its host for one run, never given. Every call of
+// KeySource and Screen made during Machine::run (the calls below that hand it
+// the machine, and poll, wait and pause between them) belongs to that run;
+// the machine, and whatever the host reads of it (its console, its frame),
+// may be used from any of them until run_ended, the last call of the run,
+// made on every way out of Machine::run: a whole run, an exit, an interrupt,
+// a rerun, an exception. After run_ended returns, the host keeps nothing that
+// reaches the machine: the machine may be gone at once. What the host copied
+// (a frame, a recording's samples) is its own.
+//
+// A machine may run more than once: tests run a program's calls on it piece
+// by piece, each run seeing the state the last left. A run's early end is the
+// program's end: the next run on that machine starts with every RunState
+// fresh (platform/run_state.h). A program's own run, native or in the page, is
+// one run on a machine made for it (host::run_loop), and a rerun another
+// machine's.
 class Screen {
  public:
   virtual ~Screen() = default;
@@ -85,6 +101,11 @@ class Screen {
   // display that stays open on the final screen may still end it another
   // way: a rerun, or an interrupt.
   virtual HostAnswer finished(const Machine&, int /*status*/) { return {}; }
+  // The run is over, however it ended (the machine's ended() says how; an
+  // exception leaves it as a return), and the machine is still there: the
+  // last moment to take anything of it. Never throws: it may be called while
+  // an exception passes through Machine::run.
+  virtual void run_ended(const Machine&) {}
 };
 
 }  // namespace platform

@@ -98,6 +98,15 @@ void Machine::capture_moment() {
 int Machine::run(const std::function<int()>& main_flow) {
   previous_ = running;
   running = this;
+  // On every way out, an exception's too: the screen is told the run is over
+  // while this is still the running machine, and then it no longer is.
+  struct Ending {
+    Machine& m;
+    ~Ending() {
+      if (m.screen_) m.screen_->run_ended(m);
+      running = m.previous_;
+    }
+  } ending{*this};
   if (!ran_) make_run_state_fresh();
   ran_ = true;
   end_ = {};
@@ -116,7 +125,6 @@ int Machine::run(const std::function<int()>& main_flow) {
       }
     }
   }
-  running = previous_;
   return status;
 }
 

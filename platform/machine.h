@@ -77,7 +77,9 @@ class Machine {
   // is taken at its moment or at the latest at exit. The machine's first run
   // starts with every RunState fresh (platform/run_state.h), and they are
   // made fresh again when a run ends early and when the machine that ran
-  // is destroyed: a program's run is a machine's.
+  // is destroyed: a program's run is a machine's. However the run ends, by an
+  // exception too, the screen's run_ended is its last call, made before this
+  // returns (the machine is lent for the run: platform/host_io.h).
   int run(const std::function<int()>& main_flow);
   // How the last run ended.
   const RunEnd& ended() const { return end_; }

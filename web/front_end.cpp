@@ -113,7 +113,7 @@ class PageFrontEnd final : public host::FrontEnd {
   platform::HostAnswer turn(const platform::Machine& m) override {
     // The page's pace control, as it stood when the run began, from the
     // machine's first turn (the run's own pace, if it has one, is on it).
-    if (machine_ != &m) {
+    if (!machine_) {
       machine_ = &m;
       follow_pace();
     }
@@ -142,6 +142,9 @@ class PageFrontEnd final : public host::FrontEnd {
       page_wait_for_key();
     }
   }
+
+  // The run is over: nothing more is presented from it.
+  void run_ended(const platform::Machine&) override { machine_ = nullptr; }
 
   // The keyboard keeps the pace (at most so many input-status answers a
   // second): its sleeps give the browser its thread back.
@@ -260,7 +263,9 @@ class PageFrontEnd final : public host::FrontEnd {
     else page_cursor(-1, -1, 0);
   }
 
-  const platform::Machine* machine_ = nullptr;  // as of the last turn
+  // The machine of the run in progress, lent from its first turn until
+  // run_ended: what a wait, a pause and an interrupt present.
+  const platform::Machine* machine_ = nullptr;
   uint32_t pace_;  // as the machine keeps it
   bool frame_due_ = true;  // as the page last said
   double last_yield_ = 0;

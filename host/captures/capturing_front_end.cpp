@@ -51,6 +51,7 @@ class CapturingFrontEnd final : public FrontEnd {
   platform::HostAnswer finished(const platform::Machine& m, int status) override {
     return front_->finished(m, status);
   }
+  void run_ended(const platform::Machine& m) override { front_->run_ended(m); }
 
   void capture(const platform::Machine& m) override {
     front_->capture(m);

@@ -163,9 +163,11 @@ class TerminalFrontEnd final : public FrontEnd {
       out_ += "\x1b[?25h";
       write_out();
     }
-    machine_ = nullptr;  // the run is over: nothing more is drawn from it
     return {};
   }
+
+  // The run is over: nothing more is drawn from it.
+  void run_ended(const platform::Machine&) override { machine_ = nullptr; }
 
  private:
   // The terminal's size and its cells' size in pixels; 80 x 25 and unknown
@@ -347,7 +349,8 @@ class TerminalFrontEnd final : public FrontEnd {
   bool write_failed_ = false;
   int write_error_ = 0;
 
-  // The machine of the run, from its first turn: what a redraw draws from.
+  // The machine of the run in progress, lent from its first call that hands
+  // it over until run_ended: what a wait's picture and a redraw draw from.
   const platform::Machine* machine_ = nullptr;
   // Pictures.
   bool picture_ = false;  // the terminal shows the frame as an image

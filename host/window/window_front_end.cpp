@@ -161,8 +161,16 @@ class WindowFrontEnd final : public FrontEnd {
     }
     // The program's end ends a recording; a rerun by pointing goes on in it.
     if (ending_.kind != platform::HostAnswer::kRerun) end_recording();
-    machine_ = nullptr;
     return std::exchange(ending_, {});
+  }
+
+  // Any other end of the run (an interrupt, an exception) ends a recording
+  // too, with the screen as the run left it: the last moment the machine is
+  // there to sample. Then nothing of the run is kept.
+  void run_ended(const platform::Machine& m) override {
+    machine_ = &m;
+    if (m.ended().kind != platform::RunEnd::kRerun) end_recording();
+    machine_ = nullptr;
   }
 
  private:
@@ -278,7 +286,6 @@ class WindowFrontEnd final : public FrontEnd {
       if (!platform::parse_key_script(*keys, again.keys, error)) return;
       // A fresh run in this window: it starts as the first did.
       ended_ = false;
-      machine_ = nullptr;
       note_.clear();
       set_title();
       ending_ = std::move(again);
@@ -322,6 +329,9 @@ class WindowFrontEnd final : public FrontEnd {
   WindowSettings settings_;
   const z100_window_api* api_;
   z100_window* window_ = nullptr;
+  // The machine of the run in progress, lent from the first call that hands
+  // it over until run_ended: what the keys' calls (a wait's present, F12,
+  // Shift+F12) read. Null between runs.
   const platform::Machine* machine_ = nullptr;
   platform::Frame shown_, next_;
   bool shown_once_ = false;

@@ -354,6 +354,37 @@ tm send-keys -t "$case_name" C-c
 expect_end 130
 tm kill-session -t "$case_name"
 
+# --record and Ctrl-C: the recording is written at the capture moment, whole,
+# or not at all. While the picture is drawn (paced): status 130, and nothing
+# in the recording's folder. At the picture's key wait, once the recording is
+# there: status 130, and the GIF whole, from its header to its trailer.
+whole_gif() { [ "$(head -c 6 "$1")" = GIF89a ] && [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 3b ]; }
+mkdir -p "$work/gifs-mid" "$work/gifs-end"
+RUN="'$explorer' --pace 20000 --record '$work/gifs-mid/rec.gif'" start_case record-ctrl-c-drawing 120 40
+wait_for "Depress any key to continue"
+tm send-keys -t "$case_name" x Enter Enter Enter
+wait_for "SIDE is"
+tm send-keys -t "$case_name" x
+sleep 0.5
+tm send-keys -t "$case_name" C-c
+expect_end 130
+[ -z "$(ls -A "$work/gifs-mid")" ] || fail "Ctrl-C mid-picture left \"$(ls -A "$work/gifs-mid")\""
+tm kill-session -t "$case_name"
+RUN="'$explorer' --record '$work/gifs-end/rec.gif'" start_case record-ctrl-c-waiting 120 40
+wait_for "Depress any key to continue"
+tm send-keys -t "$case_name" x Enter Enter Enter
+wait_for "SIDE is"
+tm send-keys -t "$case_name" x
+for _ in $(seq 100); do
+  [ -s "$work/gifs-end/rec.gif" ] && break
+  sleep 0.1
+done
+tm send-keys -t "$case_name" C-c
+expect_end 130
+[ "$(ls -A "$work/gifs-end")" = rec.gif ] || fail "the recording's folder holds \"$(ls -A "$work/gifs-end")\""
+whole_gif "$work/gifs-end/rec.gif" || fail "the recording is not a whole GIF"
+tm kill-session -t "$case_name"
+
 # The explorer run from DIR (its standard error in DIR/stderr) through its
 # picture to its end, with no picture shown and the text as always.
 run_without_picture() {  # CASE DIR

@@ -343,6 +343,32 @@ expect_end 130
 [ "$(differ shot.png "$work/ref/mandelbrot-explorer.png")" = 0 ] ||
   fail "the capture taken before Ctrl-C is not the whole picture"
 
+# Shift+F12, then Ctrl-C while the picture is drawn (paced): status 130, and
+# the recording kept as the program's end keeps it, a whole numbered GIF of
+# what was drawn; --record's, taken at the capture moment that never came,
+# not written at all, and nothing else left in either folder.
+mkdir -p "$work/record-ctrl-c-gifs"
+start record-ctrl-c mandelbrot-explorer --display=window --pace 20000 --capture-dir "$work/record-ctrl-c-gifs" \
+  --record whole.gif
+keys "${answers[@]}"
+sleep 0.3
+keys shift+F12
+wait_for_title "mandelbrot-explorer - recording"
+sleep 0.5
+keys ctrl+c
+expect_end 130
+left=$(ls -A | grep -vx -e out -e err)
+[ -z "$left" ] || fail "--record left \"$left\" with no capture moment"
+[ "$(ls -A "$work/record-ctrl-c-gifs")" = z100-0001.gif ] ||
+  fail "the recording's folder holds \"$(ls -A "$work/record-ctrl-c-gifs")\", not z100-0001.gif alone"
+gif=$work/record-ctrl-c-gifs/z100-0001.gif
+frames=$(identify "$gif" 2>/dev/null | wc -l)
+[ "$frames" -ge 2 ] || fail "the recording has $frames frames"
+convert "$gif" -coalesce "$work/$case_name/frame-%03d.png" || fail "the recording does not decode"
+last=$(printf '%03d' $((frames - 1)))
+[ "$(differ "$work/$case_name/frame-000.png" "$work/$case_name/frame-$last.png")" != 0 ] ||
+  fail "the recording's first and last frames are the same: no drawing recorded"
+
 # Exploring with the pointer. A drag over the explorer's finished picture:
 # the program runs again for the band, and its new picture is the headless
 # one of the answers the title reports; F12's Comment is a command line that

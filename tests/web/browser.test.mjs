@@ -255,6 +255,30 @@ test("record gives a WebM of the picture being drawn, offered once it is done", 
   await page.context().close();
 });
 
+test("record, then Ctrl-C mid-picture: the run ends with 130, and the recording, stopped, is a whole WebM", async () => {
+  // The page's recording is the browser's, of the canvas: the interrupt ends
+  // the run, not the recording, which the button then stops.
+  const page = await openPage("?program=mandelbrot-explorer&keys=x%5Cr%5Cr%5Crx&pace=20000");
+  await waitFor(page, () => window.z100.phase === "running");
+  await page.waitForTimeout(300);
+  await page.click("#record");
+  assert.equal(await page.textContent("#record"), "stop recording");
+  await page.waitForTimeout(500);
+  await page.keyboard.press("Control+c");
+  const s = await waitFor(page, () => window.z100.phase === "ended");
+  assert.equal(s.status, 130);
+  assert.equal(s.captured, false, "the picture was done before the interrupt");
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 60000 }), page.click("#record")]);
+  assert.equal(download.suggestedFilename(), "mandelbrot-explorer.webm");
+  const bytes = fs.readFileSync(await download.path());
+  assert.deepEqual([...bytes.subarray(0, 4)], [0x1a, 0x45, 0xdf, 0xa3], "not a WebM (EBML) file");
+  const has = (id) => bytes.indexOf(Buffer.from(id)) >= 0;
+  assert.ok(has([0x18, 0x53, 0x80, 0x67]) && has([0x1f, 0x43, 0xb6, 0x75]), "no segment with a cluster");
+  assert.equal(await page.textContent("#record"), "record");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 // The data of the first chunk of that type.
 function chunk(bytes, type) {
   for (let o = 8; o + 8 <= bytes.length;) {

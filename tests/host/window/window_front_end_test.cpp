@@ -13,10 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "host/captures/capturing_front_end.h"
 #include "host/captures/png.h"
+#include "host/captures/record.h"
 #include "host/explore/explore.h"
+#include "host/run/options.h"
+#include "host/run/run_loop.h"
 #include "host/window/window_front_end.h"
+#include "platform/dos/dos.h"
+#include "platform/frame.h"
 #include "platform/machine.h"
+#include "platform/ports.h"
+#include "tests/programs/gif_play.h"
 
 namespace {
 
@@ -361,6 +369,78 @@ TEST_F(Screenshots, NamesAndTheirNumbering) {
   EXPECT_NE(error.find("missing/z100-0001.png"), std::string::npos) << error;
   EXPECT_EQ(next, 1u);
   EXPECT_TRUE(path.empty());
+}
+
+// A picture drawn row by row, green, the host asked about every 0.2 ms:
+// the rows drawn when the run was ended.
+int g_rows_drawn = 0;
+void draw_rows(int from, int to) {
+  for (int y = from; y < to; ++y)
+    for (uint16_t x = 0; x < 80; ++x) platform::plane_write(platform::kGreenSegment, uint16_t(y * 128 + x), 0xFF);
+}
+int drawing_rows() {
+  g_rows_drawn = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < until) {
+    if (g_rows_drawn < 216) {
+      draw_rows(g_rows_drawn, g_rows_drawn + 1);
+      ++g_rows_drawn;
+    }
+    const auto row_done = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (std::chrono::steady_clock::now() < row_done) platform::dos_input_status();
+  }
+  return 0;
+}
+
+TEST_F(Screenshots, ARecordingEndedByAnInterruptMidPictureIsSavedWholeOnceItsMachineIsGone) {
+  // Shift+F12 at the first look, Ctrl-C four looks later, as the program
+  // draws: the run ends with 130, its machine goes with the run loop's end,
+  // and the window is stopped after, as a program's main does it. The
+  // recording ends as the run does, with the screen the run left: a whole
+  // GIF whose last frame is the rows drawn. The --record of the same run,
+  // taken at the capture moment, which never came, is not written at all.
+  z100_window_events record{};
+  record.recordings = 1;
+  fake_.events.push_back(record);
+  for (int i = 0; i < 4; ++i) fake_.events.push_back(keys({}));
+  fake_.events.push_back(keys({}, Z100_WINDOW_INTERRUPT));
+  host::Options options;
+  options.record = dir_ + "/whole-run.gif";
+  const host::ProgramInfo info{"prog", "a test"};
+  auto front = host::with_captures(host::make_window_front_end({"prog", false, 0, dir_}, &kFake), options, info);
+  std::string error;
+  ASSERT_TRUE(front->start(error)) << error;
+  const host::LoopEnd end = host::run_loop(*front, options, drawing_rows);
+  front->stop();
+  EXPECT_TRUE(end.interrupted);
+  EXPECT_EQ(end.status, platform::kInterruptedStatus);
+  ASSERT_GT(g_rows_drawn, 0);
+  ASSERT_LT(g_rows_drawn, 216) << "the picture was done before the interrupt";
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/whole-run.gif"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1)
+      << "a file beside the recording";
+  ASSERT_FALSE(fake_.titles.empty());
+  EXPECT_EQ(fake_.titles.back(), "prog - saved " + dir_ + "/z100-0001.gif");
+
+  programs::Played played;
+  ASSERT_TRUE(programs::play_gif(dir_ + "/z100-0001.gif", played)) << "not a whole GIF";
+  EXPECT_TRUE(played.first_whole);
+  ASSERT_GE(played.frames.size(), 2u);
+  // The last frame: the rows drawn, as a recording of that screen shows them.
+  platform::Machine ref({}, nullptr, nullptr);
+  ref.run([] {
+    draw_rows(0, g_rows_drawn);
+    return 0;
+  });
+  platform::Frame frame;
+  platform::render_frame(ref, frame);
+  host::Recorder last(8);
+  last.take(frame);
+  ASSERT_TRUE(host::write_gif(last, dir_ + "/last.gif", "", error)) << error;
+  programs::Played expected;
+  ASSERT_TRUE(programs::play_gif(dir_ + "/last.gif", expected));
+  EXPECT_TRUE(played.frames.back() == expected.frames.back()) << "the last frame is not the screen the run left";
+  EXPECT_FALSE(played.frames.front() == played.frames.back()) << "no drawing recorded";
 }
 
 TEST_F(Screenshots, AScreenshotThatCannotBeSavedSaysSoInTheTitle) {
