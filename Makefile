@@ -16,10 +16,13 @@ deps-test:
 build: deps build-only
 
 # The tests and benchmarks are built for the targets that run them (their
-# libraries are not in the build group).
-TESTS ?= OFF
+# libraries are not in the build group): a new build/ is configured without
+# them. A build/ that has them keeps them, and builds them with the programs:
+# turned off, its test programs would stay as they were built, older than the
+# sources, for ctest to run.
+TESTS ?= $(if $(wildcard build/CMakeCache.txt),,OFF)
 build-only:
-	cmake --preset default -DBUILD_TESTING=$(TESTS)
+	cmake --preset default $(if $(TESTS),-DBUILD_TESTING=$(TESTS))
 	cmake --build --preset default -j $(JOBS)
 
 # The main job: the explorer headless with its defaults, its picture as a PNG.
@@ -43,13 +46,13 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install build --prefix $(PREFIX)
 
-# The page: the programs compiled to WebAssembly, in build-web/ (index.html,
+# The page: the programs compiled to WebAssembly, in build/web/ (index.html,
 # its scripts, z100.wasm). Emscripten's tools find their JavaScript parser on
 # the system's module path.
 web:
 	@scripts/install-deps web
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build-web
-	NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build/web
+	NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
 
 serve-web: web
 	scripts/serve-web
@@ -73,4 +76,4 @@ fuzz:
 	FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-debug build-fuzz build-web
+	rm -rf build build-dev build-debug build-fuzz

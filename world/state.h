@@ -11,15 +11,19 @@ namespace world {
 
 using platform::real;
 
+// A rectangle as the layer keeps one: its bounds on each axis, and the
+// extents x2 - x1 and y2 - y1.
+struct Bounds {
+  real x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+  real dx = 0.0, dy = 0.0;
+};
+
 // Everything zero at program start: both scales and origins 0.0, so every
 // finite world point maps to (0, 0) until graphics start.
 struct State {
-  real dev_x1 = 0.0, dev_x2 = 0.0, dev_y1 = 0.0, dev_y2 = 0.0;  // device space
-  real dev_dx = 0.0, dev_dy = 0.0;
-  real vp_x1 = 0.0, vp_x2 = 0.0, vp_y1 = 0.0, vp_y2 = 0.0;  // viewport, device-space units
-  real vp_dx = 0.0, vp_dy = 0.0;
-  real win_x1 = 0.0, win_x2 = 0.0, win_y1 = 0.0, win_y2 = 0.0;  // world window
-  real win_dx = 0.0, win_dy = 0.0;
+  Bounds dev;  // device space
+  Bounds vp;   // viewport, device-space units
+  Bounds win;  // world window
   real scale_x = 0.0, scale_y = 0.0;        // device pixels per world unit
   real origin_col = 0.0, origin_row = 0.0;  // device position of the viewport's first bound, + 0.5
   int16_t max_col = 0, max_row = 0;         // from the library at graphics start

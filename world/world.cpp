@@ -14,6 +14,17 @@ namespace {
 
 State& s = layer;
 
+// The device space, the viewport and the window are each set this way: the
+// bounds as given, and the extents x2 - x1 and y2 - y1.
+void set_bounds(Bounds& b, real x1, real x2, real y1, real y2) {
+  b.x1 = x1;
+  b.x2 = x2;
+  b.dx = x2 - x1;
+  b.y1 = y1;
+  b.y2 = y2;
+  b.dy = y2 - y1;
+}
+
 // The device space stretched onto columns 0..max_col and rows 0..max_row, the
 // viewport's share of it, the window shown there. Two divisions per axis, done
 // here once rather than per point.
@@ -21,22 +32,22 @@ void recompute() {
   const real max_col = real(s.max_col);  // exact: a 16-bit value
   const real max_row = real(s.max_row);
 
-  // scale_x = (max_col * (vp_dx / dev_dx)) / win_dx
-  const real vp_share_x = s.vp_dx / s.dev_dx;
+  // scale_x = (max_col * (vp.dx / dev.dx)) / win.dx
+  const real vp_share_x = s.vp.dx / s.dev.dx;
   const real vp_columns = max_col * vp_share_x;
-  s.scale_x = vp_columns / s.win_dx;
-  // scale_y = (max_row * (vp_dy / dev_dy)) / win_dy
-  const real vp_share_y = s.vp_dy / s.dev_dy;
+  s.scale_x = vp_columns / s.win.dx;
+  // scale_y = (max_row * (vp.dy / dev.dy)) / win.dy
+  const real vp_share_y = s.vp.dy / s.dev.dy;
   const real vp_rows = max_row * vp_share_y;
-  s.scale_y = vp_rows / s.win_dy;
-  // origin_col = 0.5 + (((vp_x1 - dev_x1) / dev_dx) * max_col)
-  const real vp_start_x = s.vp_x1 - s.dev_x1;
-  const real vp_fraction_x = vp_start_x / s.dev_dx;
+  s.scale_y = vp_rows / s.win.dy;
+  // origin_col = 0.5 + (((vp.x1 - dev.x1) / dev.dx) * max_col)
+  const real vp_start_x = s.vp.x1 - s.dev.x1;
+  const real vp_fraction_x = vp_start_x / s.dev.dx;
   const real vp_column = vp_fraction_x * max_col;
   s.origin_col = 0.5 + vp_column;
-  // origin_row = 0.5 + (((vp_y1 - dev_y1) / dev_dy) * max_row)
-  const real vp_start_y = s.vp_y1 - s.dev_y1;
-  const real vp_fraction_y = vp_start_y / s.dev_dy;
+  // origin_row = 0.5 + (((vp.y1 - dev.y1) / dev.dy) * max_row)
+  const real vp_start_y = s.vp.y1 - s.dev.y1;
+  const real vp_fraction_y = vp_start_y / s.dev.dy;
   const real vp_row = vp_fraction_y * max_row;
   s.origin_row = 0.5 + vp_row;
 }
@@ -59,31 +70,26 @@ void start_after_init() {
   s.max_col = int16_t(max_x);
   s.max_row = int16_t(max_y);
 
-  s.dev_x1 = 0.0;
-  s.dev_x2 = 3999.0;
-  s.dev_y1 = 0.0;
-  s.dev_y2 = 2999.0;
+  s.dev.x1 = 0.0;
+  s.dev.x2 = 3999.0;
+  s.dev.y1 = 0.0;
+  s.dev.y2 = 2999.0;
 
-  s.vp_x1 = s.dev_x1;
-  s.vp_x2 = s.dev_x2;
-  s.vp_y1 = s.dev_y1;
-  s.vp_y2 = s.dev_y2;
+  s.vp.x1 = s.dev.x1;
+  s.vp.x2 = s.dev.x2;
+  s.vp.y1 = s.dev.y1;
+  s.vp.y2 = s.dev.y2;
 
   // The window's extents first: the viewport's recomputation below divides by them.
-  s.win_x1 = s.vp_x1;
-  s.win_x2 = s.vp_x2;
-  s.win_dx = s.win_x2 - s.win_x1;
-  s.win_y1 = s.vp_y1;
-  s.win_y2 = s.vp_y2;
-  s.win_dy = s.win_y2 - s.win_y1;
+  set_bounds(s.win, s.vp.x1, s.vp.x2, s.vp.y1, s.vp.y2);
 
-  wc_set_device_space(s.dev_x1, s.dev_x2, s.dev_y1, s.dev_y2);
-  wc_set_viewport(s.vp_x1, s.vp_x2, s.vp_y1, s.vp_y2);
-  wc_set_window(s.win_x1, s.win_x2, s.win_y1, s.win_y2);
+  wc_set_device_space(s.dev.x1, s.dev.x2, s.dev.y1, s.dev.y2);
+  wc_set_viewport(s.vp.x1, s.vp.x2, s.vp.y1, s.vp.y2);
+  wc_set_window(s.win.x1, s.win.x2, s.win.y1, s.win.y2);
   s.relative_mode = 0;
   wc_clip_on();
   // On the window's bounds, hence inside: the library's current point becomes (0, 0).
-  wc_move(s.win_x1, s.win_y1);
+  wc_move(s.win.x1, s.win.y1);
 }
 
 }  // namespace world
@@ -91,45 +97,27 @@ void start_after_init() {
 using world::real;
 
 void wc_set_device_space(real x1, real x2, real y1, real y2) {
-  world::State& s = world::layer;
-  s.dev_x1 = x1;
-  s.dev_x2 = x2;
-  s.dev_dx = x2 - x1;
-  s.dev_y1 = y1;
-  s.dev_y2 = y2;
-  s.dev_dy = y2 - y1;
+  world::set_bounds(world::layer.dev, x1, x2, y1, y2);
 }
 
 void wc_set_viewport(real x1, real x2, real y1, real y2) {
-  world::State& s = world::layer;
-  s.vp_x1 = x1;
-  s.vp_x2 = x2;
-  s.vp_dx = x2 - x1;
-  s.vp_y1 = y1;
-  s.vp_y2 = y2;
-  s.vp_dy = y2 - y1;
+  world::set_bounds(world::layer.vp, x1, x2, y1, y2);
   world::recompute();
 }
 
 void wc_set_window(real x1, real x2, real y1, real y2) {
-  world::State& s = world::layer;
-  s.win_x1 = x1;
-  s.win_x2 = x2;
-  s.win_dx = x2 - x1;
-  s.win_y1 = y1;
-  s.win_y2 = y2;
-  s.win_dy = y2 - y1;
+  world::set_bounds(world::layer.win, x1, x2, y1, y2);
   world::recompute();
 }
 
 int16_t wc_map_x(real x) {
   const world::State& s = world::layer;
-  return world::map(s.origin_col, s.scale_x, x, s.win_x1);
+  return world::map(s.origin_col, s.scale_x, x, s.win.x1);
 }
 
 int16_t wc_map_y(real y) {
   const world::State& s = world::layer;
-  return world::map(s.origin_row, s.scale_y, y, s.win_y1);
+  return world::map(s.origin_row, s.scale_y, y, s.win.y1);
 }
 
 void wc_set_absolute() { world::layer.relative_mode = 0; }
@@ -152,10 +140,10 @@ void wc_move(real x, real y) {
   wc_update_position(x, y);
   // The bounds count as inside; a clipped move keeps its new position.
   if (s.clip_mode != 0) {
-    if (s.pos_x < s.win_x1) return;
-    if (s.pos_x > s.win_x2) return;
-    if (s.pos_y < s.win_y1) return;
-    if (s.pos_y > s.win_y2) return;
+    if (s.pos_x < s.win.x1) return;
+    if (s.pos_x > s.win.x2) return;
+    if (s.pos_y < s.win.y1) return;
+    if (s.pos_y > s.win.y2) return;
   }
   const int16_t row = wc_map_y(s.pos_y);
   const int16_t column = wc_map_x(s.pos_x);

@@ -12,12 +12,14 @@
 #    files of every binary, terminal graphics finding their module, a client
 #    of the library built with pkg-config), the man pages, menu entries,
 #    icons, completion, AppStream metadata and the README's links; lintian.
-# Usage: package_test.sh CMAKE SOURCE-DIR BUILD-DIR LIBDIR
+# Usage: package_test.sh CMAKE SOURCE-DIR BUILD-DIR LIBDIR PROGRAMS MENU-PROGRAMS
+# (PROGRAMS: the programs' names, separated by spaces; MENU-PROGRAMS: those
+# with a menu entry.)
 # Exit 77 (skipped) when a tool that builds or checks the packages is missing.
 set -u
 cmake=$1 source=$2 build=$3 libdir=$4
-programs=(mandelbrot-explorer mandelbrot-direct sierpinski-triangle gfx-example)
-menu_programs=(mandelbrot-explorer mandelbrot-direct sierpinski-triangle)
+read -ra programs <<<"$5"
+read -ra menu_programs <<<"$6"
 for tool in dpkg-buildpackage dh dpkg-deb hardening-check appstreamcli pkg-config git; do
   command -v "$tool" >/dev/null 2>&1 || { echo "package_test: $tool is not installed (scripts/install-deps package): skipped"; exit 77; }
 done
@@ -173,7 +175,7 @@ skip=()
 [[ $features == *fortify* ]] || skip+=(--nofortify)
 [[ $features == *branch* ]] || skip+=(--nocfprotection)
 binaries=("$root/usr/bin/"* "$root/usr/lib/$(basename "$libdir")/z100-fractals/"*.so)
-[ ${#binaries[@]} -eq 6 ] || fail "expected 4 programs and 2 modules: ${binaries[*]}"
+[ ${#binaries[@]} -eq $((${#programs[@]} + 2)) ] || fail "expected ${#programs[@]} programs and 2 modules: ${binaries[*]}"
 for b in "${binaries[@]}"; do
   checked=$(hardening-check "${skip[@]}" "$b")
   if [ $? -ne 0 ]; then

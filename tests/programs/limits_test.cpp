@@ -70,7 +70,11 @@ TEST(Limits, OutOfMemoryIsOneLineAndStatusOne) {
 // from redirected input, both captures over files already there. The C
 // library's own formatting of numbers takes most of it; no buffer of the
 // programs' is on the stack. The stack's place is not randomised here, since
-// that alone may take up to 8 KiB of so small a stack.
+// that alone may take up to 8 KiB of so small a stack; the limit is set once
+// setarch has turned randomisation off, for setarch's own start, randomised,
+// may not fit in it. The program runs with an empty environment: the
+// environment's strings are on the stack too, and the stack measured is the
+// program's, whatever the environment of the suite's caller.
 TEST(Limits, ASmallStackIsEnough) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' frames are larger than the stack allows";
   for (const char* program : {MANDELBROT_DIRECT, MANDELBROT_EXPLORER, SIERPINSKI_TRIANGLE}) {
@@ -80,10 +84,11 @@ TEST(Limits, ASmallStackIsEnough) {
     std::ofstream(in) << "x\n\n\n\nx";
     std::ofstream(png) << "old";
     std::ofstream(dump) << "old";
-    const std::string cmd = "ulimit -c 0; ulimit -s 16; exec setarch -R " + programs::quote(program) +
+    const std::string run = "ulimit -s 16; exec " + programs::quote(program) +
                             " --display=none --clock 12:00:00.00 --screenshot " + programs::quote(png.string()) +
-                            " --dump-video " + programs::quote(dump.string()) + " <" + programs::quote(in.string()) +
-                            " >/dev/null 2>" + programs::quote(err.string());
+                            " --dump-video " + programs::quote(dump.string());
+    const std::string cmd = "ulimit -c 0; exec setarch -R env -i /bin/sh -c " + programs::quote(run) + " <" +
+                            programs::quote(in.string()) + " >/dev/null 2>" + programs::quote(err.string());
     const int raw = std::system(("sh -c " + programs::quote(cmd)).c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << name << ": ended by signal " << WTERMSIG(raw);
     EXPECT_EQ(WEXITSTATUS(raw), 0) << name << ": " << programs::read_file(err);

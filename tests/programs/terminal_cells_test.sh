@@ -10,6 +10,7 @@
 # (which show the rows around the cursor), and after a resize.
 #
 # Usage: terminal_cells_test.sh PATH/TO/console_stream
+# Exit 77 (skipped) when tmux or perl is not installed.
 set -u
 unset TMUX  # a private server, even when run from inside tmux
 
@@ -19,8 +20,8 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 for tool in tmux perl; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "terminal_cells_test: $tool is not installed" >&2
-    exit 1
+    echo "terminal_cells_test: $tool is not installed: skipped"
+    exit 77
   fi
 done
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")

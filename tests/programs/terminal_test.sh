@@ -11,6 +11,7 @@
 # that a key wait costs no CPU.
 #
 # Usage: terminal_test.sh PATH/TO/mandelbrot-direct PATH/TO/mandelbrot-explorer
+# Exit 77 (skipped) when tmux is not installed.
 set -u
 unset TMUX  # a private server, even when run from inside tmux
 
@@ -19,8 +20,8 @@ if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
   exit 2
 fi
 if ! command -v tmux >/dev/null 2>&1; then
-  echo "terminal_test: tmux is not installed" >&2
-  exit 1
+  echo "terminal_test: tmux is not installed: skipped"
+  exit 77
 fi
 prog=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 explorer=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")

@@ -10,19 +10,15 @@
 # never loaded.
 #
 # Usage: window_test.sh BIN-DIR PATH/TO/close_window
-# Exit 77 (skipped) when Xvfb is not installed.
+# Exit 77 (skipped) when Xvfb, xdotool or ImageMagick is not installed.
 set -u
 
 if [ $# -ne 2 ] || [ ! -x "$1/mandelbrot-explorer" ] || [ ! -x "$2" ]; then
   echo "usage: $0 BIN-DIR PATH/TO/close_window" >&2
   exit 2
 fi
-if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "window_test: Xvfb is not installed: skipped"
-  exit 77
-fi
-for tool in xdotool import compare convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "window_test: $tool is not installed" >&2; exit 1; }
+for tool in Xvfb xdotool import compare convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "window_test: $tool is not installed: skipped"; exit 77; }
 done
 bin=$(cd "$1" && pwd)
 close_window=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")

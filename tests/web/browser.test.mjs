@@ -3,10 +3,10 @@
 // programs: each picture on the canvas is compared, pixel for pixel, with the
 // native --screenshot of the same answers.
 //
-// Environment: Z100_ROOT (the source tree; the page is in build-web/), the
-// native programs in MANDELBROT_EXPLORER, MANDELBROT_DIRECT,
-// SIERPINSKI_TRIANGLE and GFX_EXAMPLE, and optionally Z100_PAGE_SCREENSHOT
-// (where to write a screenshot of the page).
+// Environment: Z100_ROOT (the source tree), Z100_PAGE (the built page's
+// folder), Z100_BIN (the folder of the native programs, each under its own
+// name), and optionally Z100_PAGE_SCREENSHOT (where to write a screenshot of
+// the page).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
@@ -18,12 +18,7 @@ import { chromium } from "playwright-core";
 import { PNG } from "pngjs";
 
 const root = process.env.Z100_ROOT;
-const natives = {
-  "mandelbrot-explorer": process.env.MANDELBROT_EXPLORER,
-  "mandelbrot-direct": process.env.MANDELBROT_DIRECT,
-  "sierpinski-triangle": process.env.SIERPINSKI_TRIANGLE,
-  "gfx-example": process.env.GFX_EXAMPLE,
-};
+const nativeProgram = (program) => path.join(process.env.Z100_BIN, program);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "z100-web-"));
 
 let server, browser, base;
@@ -51,7 +46,8 @@ async function waitForServer(url) {
 
 before(async () => {
   const port = await freePort();
-  server = spawn(path.join(root, "scripts/serve-web"), [String(port)], { stdio: "ignore" });
+  server = spawn(path.join(root, "scripts/serve-web"), [String(port), process.env.Z100_PAGE],
+                 { stdio: "ignore" });
   base = `http://127.0.0.1:${port}/`;
   await waitForServer(base);
   const found = spawnSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).stdout.trim();
@@ -79,7 +75,7 @@ function runNative(program, { keys = "", clock, pace } = {}) {
   if (clock) args.push(`--clock=${clock}`);
   if (pace) args.push(`--pace=${pace}`);
   const started = process.hrtime.bigint();
-  const run = spawnSync(natives[program], args, { input: "", encoding: "latin1" });
+  const run = spawnSync(nativeProgram(program), args, { input: "", encoding: "latin1" });
   const ms = Number(process.hrtime.bigint() - started) / 1e6;
   assert.equal(run.error, undefined, `${program}: ${run.error}`);
   const bytes = fs.readFileSync(png);

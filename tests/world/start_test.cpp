@@ -27,9 +27,9 @@ TEST_F(World, ExplorerStartLeavesTheLayerStartedOnA240RowScreen) {
   EXPECT_NE(state().clip_mode, 0);
   EXPECT_EQ(state().pos_x, 0.0);
   EXPECT_EQ(state().pos_y, 0.0);
-  EXPECT_EQ(state().win_x1, 0.0);
-  EXPECT_EQ(state().win_x2, 3999.0);
-  EXPECT_EQ(state().win_y2, 2999.0);
+  EXPECT_EQ(state().win.x1, 0.0);
+  EXPECT_EQ(state().win.x2, 3999.0);
+  EXPECT_EQ(state().win.y2, 2999.0);
   EXPECT_EQ(console(), kGraphicsStart);
   EXPECT_TRUE(lit().empty()) << "the screen is cleared to colour 0";
   EXPECT_TRUE(current_point_is(0, 0));
