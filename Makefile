@@ -35,8 +35,9 @@ test: deps-test
 	$(MAKE) build-only TESTS=ON
 	ctest --preset default -j $(JOBS)
 
-# The Debian packages, from a clean copy of the sources (debian/): in build/,
-# z100-fractals_VERSION_ARCH.deb and the others beside it.
+# The Debian packages (debian/), in build/: the source package (.dsc, the
+# upstream tarball of the commit, .debian.tar.xz) and the binaries built from
+# it, z100-fractals_VERSION_ARCH.deb and the others beside them.
 package:
 	@scripts/install-deps package
 	scripts/make-packages build

@@ -4,14 +4,19 @@
 #  - `cmake --install` into a prefix: the programs in PREFIX/bin, the modules
 #    in PREFIX/LIBDIR/z100-fractals, and the window opened from there (under a
 #    private Xvfb, when it is installed);
-#  - the Debian packages, built twice from clean copies of the sources
-#    (scripts/make-packages) and compared byte for byte, then unpacked into
-#    scratch roots: the programs' package alone (headless runs give the build
-#    tree's picture and console bytes; the window and terminal graphics name
-#    the package that has them), then every package (hardening and debug
-#    files of every binary, terminal graphics finding their module, a client
-#    of the library built with pkg-config), the man pages, menu entries,
-#    icons, completion, AppStream metadata and the README's links; lintian.
+#  - the Debian packages, source and binaries, built twice from the sources
+#    (scripts/make-packages) and compared byte for byte; the source package
+#    holds the source tree's files and nothing else, and its build honours
+#    DEB_BUILD_OPTIONS=noopt; the binaries unpacked into scratch roots: the
+#    programs' package alone (headless runs give the build tree's picture and
+#    console bytes; the window and terminal graphics name the package that
+#    has them; no menu entry), then every package (hardening and debug files
+#    of every binary, terminal graphics finding their module, a client of
+#    the library built with pkg-config and with CMake, the -dev package
+#    depending on what its CMake package and .pc ask for and on nothing
+#    else), the man pages, menu entries, icons, completion, AppStream
+#    metadata and the README's links; the autopkgtests (debian/tests) on the
+#    unpacked packages; lintian.
 # Usage: package_test.sh CMAKE SOURCE-DIR BUILD-DIR LIBDIR PROGRAMS MENU-PROGRAMS
 # (PROGRAMS: the programs' names, separated by spaces; MENU-PROGRAMS: those
 # with a menu entry.)
@@ -80,7 +85,7 @@ if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
   kill "$pid"
 fi
 
-# --- The packages, built twice from clean copies: the same bytes.
+# --- The packages, source and binaries, built twice: the same bytes.
 case_name=package-build
 JOBS=2 "$source/scripts/make-packages" "$work/pkg" >/dev/null 2>"$work/pkg.err" &
 first=$!
@@ -95,8 +100,51 @@ packages=(z100-fractals z100-fractals-window z100-fractals-terminal libz100gfx-d
 for p in "${packages[@]}" z100-fractals-dbgsym z100-fractals-window-dbgsym z100-fractals-terminal-dbgsym; do
   [ -f "$(deb "$p")" ] || fail "no $(basename "$(deb "$p")")"
 done
-for f in "$work/pkg/"*.deb; do
+source_files=("z100-fractals_${version}-1.dsc" "z100-fractals_${version}.orig.tar.gz" "z100-fractals_${version}-1.debian.tar.xz")
+for f in "${source_files[@]}"; do [ -f "$work/pkg/$f" ] || fail "no $f"; done
+for f in "$work/pkg/"*.deb "${source_files[@]/#/$work/pkg/}"; do
   cmp -s "$f" "$work/again/$(basename "$f")" || fail "two builds of one commit differ: $(basename "$f")"
+done
+grep -q "^ $(sha256sum "$work/pkg/z100-fractals_${version}-1.dsc" | cut -d' ' -f1) " "$work/pkg/"*.changes ||
+  fail "the .changes does not list the source package"
+
+# The source package unpacked is the source tree: the files git knows of,
+# the same bytes, and nothing else (no build folder, no leftover). The
+# upstream tarball leaves debian/ to the source package's own part.
+case_name=source-package
+tar -tzf "$work/pkg/z100-fractals_${version}.orig.tar.gz" | grep -q "^z100-fractals-${version}/debian/" &&
+  fail "the upstream tarball holds debian/"
+dpkg-source -x "$work/pkg/z100-fractals_${version}-1.dsc" "$work/unpacked" >"$work/unpacked.log" 2>&1 ||
+  { cat "$work/unpacked.log" >&2; fail "dpkg-source -x"; }
+(cd "$source" && git ls-files -z --cached --others --exclude-standard |
+   while IFS= read -r -d '' f; do [ -e "$f" ] || [ -L "$f" ] && printf '%s\n' "$f"; done | sort) >"$work/tree.files"
+(cd "$work/unpacked" && find . \( -type f -o -type l \) ! -path './.pc/*' | sed 's,^\./,,' | sort) >"$work/unpacked.files"
+diff "$work/tree.files" "$work/unpacked.files" >"$work/files.diff" || fail "the source package's files are not the tree's: $(cat "$work/files.diff")"
+while IFS= read -r f; do
+  cmp -s "$source/$f" "$work/unpacked/$f" || fail "$f differs in the source package"
+done <"$work/tree.files"
+[ -x "$work/unpacked/debian/rules" ] || fail "debian/rules is not executable in the source package"
+
+# DEB_BUILD_OPTIONS=noopt: its -O0 is the compiler's last optimisation
+# option in every compile, as the package build configures it; without it,
+# -O3. (The configure alone, with the compile lines written out.)
+case_name=package-noopt
+last_opts() {  # DEB_BUILD_OPTIONS: "-ON COUNT" for each last -O of a compile line, then "of TOTAL"
+  rm -rf "$work/unpacked/obj-"*
+  (cd "$work/unpacked" && DEB_BUILD_OPTIONS=$1 CMAKE_EXPORT_COMPILE_COMMANDS=ON \
+     debian/rules override_dh_auto_configure >"$work/configure.log" 2>&1) || { cat "$work/configure.log" >&2; fail "configure"; }
+  local commands
+  commands=$(grep '"command":' "$work/unpacked/obj-"*/compile_commands.json)
+  while IFS= read -r line; do grep -oE ' -O[0-3s]\b' <<<"$line" | tail -n 1 | tr -d ' '; done <<<"$commands" |
+    sort | uniq -c | awk '{ print $2, $1 }'
+  echo "of $(wc -l <<<"$commands")"
+}
+for how in ":-O3" "noopt:-O0"; do
+  got=$(last_opts "${how%%:*}")
+  total=$(sed -n 's/^of //p' <<<"$got")
+  [ "$total" -gt 50 ] || fail "DEB_BUILD_OPTIONS=${how%%:*}: only $total compile lines"
+  [ "$(head -n -1 <<<"$got")" = "${how#*:} $total" ] ||
+    fail "DEB_BUILD_OPTIONS=${how%%:*}: the compiles' last optimisation options, by count: $got"
 done
 
 case_name=package-relations
@@ -116,13 +164,22 @@ for p in z100-fractals-window z100-fractals-terminal; do
 done
 [[ $(field z100-fractals-window Depends) == *libsdl2* ]] || fail "the window's package does not depend on SDL2"
 [[ $(field z100-fractals-terminal Depends) == *libchafa* ]] || fail "terminal graphics' package does not depend on chafa"
-[[ $(field libz100gfx-dev Depends) == *libpng-dev* ]] || fail "libz100gfx-dev does not depend on libpng-dev"
+# The menu entries, icons and AppStream metadata open the window: they come
+# with its module.
+contents() { dpkg-deb -c "$(deb "$1")" | awk '{ print $6 }' | sed 's,^\./,/,'; }
+for p in "${menu_programs[@]}"; do
+  for f in /usr/share/applications/$p.desktop /usr/share/icons/hicolor/48x48/apps/$p.png; do
+    contents z100-fractals-window | grep -qx "$f" || fail "$f is not in z100-fractals-window"
+  done
+done
+contents z100-fractals | grep -E '^/usr/share/(applications|icons|metainfo)/' && fail "menu entries in z100-fractals, which only recommends the window"
 
 # --- The programs' package alone.
 case_name=programs-alone
 alone=$work/alone
 dpkg-deb -x "$(deb z100-fractals)" "$alone" || fail "dpkg-deb -x"
 ls "$alone/usr/lib/$(basename "$libdir")/z100-fractals" >/dev/null 2>&1 && fail "a module in the programs' package"
+ls "$alone/usr/share/applications" >/dev/null 2>&1 && fail "a menu entry in the programs' package"
 mkdir -p "$work/got"
 for p in "${programs[@]}"; do
   run_headless "$alone/usr/bin" "$p" "$work/got/$p"
@@ -298,11 +355,16 @@ Try 'mandelbrot-direct --help' for more information." ] || fail "an unrecognized
 "$root/usr/bin/sierpinski-triangle" --vers | grep -q "^Copyright (C) [0-9]* " || fail "--version has no copyright line"
 "$root/usr/bin/sierpinski-triangle" --version | grep -q "^License MIT" || fail "--version has no licence"
 
-# A client of the library, built with pkg-config alone against the package,
-# runs headless.
-case_name=package-pkg-config
-mkdir -p "$work/client"
-cat >"$work/client/diagonal.cpp" <<'CLIENT'
+# A client of the library built against the package alone, as a user builds
+# it, with pkg-config and with CMake's find_package(z100gfx), which must do
+# without giflib's CMake module (libgif-dev is not a dependency); both runs
+# headless draw its line. Then the autopkgtest of the installed examples, on
+# the scratch root: each built both ways draws gfx-example's pictures.
+case_name=package-clients
+triplet=$(basename "$libdir")
+client=$work/client
+mkdir -p "$client"
+cat >"$client/diagonal.cpp" <<'CLIENT'
 #include <cstdint>
 #include "gfxlib/gd.h"
 #include "host/run/run.h"
@@ -319,12 +381,99 @@ static int draw() {
 }
 int main(int argc, char** argv) { return host::run_program(argc, argv, {"diagonal", "Draws a line."}, draw); }
 CLIENT
-flags=$(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_PATH=$root/usr/lib/$(basename "$libdir")/pkgconfig \
-        pkg-config --cflags --libs z100gfx) || fail "pkg-config z100gfx"
-c++ -std=c++20 "$work/client/diagonal.cpp" $flags -o "$work/client/diagonal" 2>"$work/client/log" ||
-  { cat "$work/client/log" >&2; fail "the client does not build with: $flags"; }
-"$work/client/diagonal" --display=none --screenshot="$work/client/d.png" </dev/null >/dev/null || fail "the client's run"
-file "$work/client/d.png" | grep -q "PNG image data, 640 x 240" || fail "the client wrote no picture"
+pc() { PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_PATH=$root/usr/lib/$triplet/pkgconfig pkg-config "$@"; }
+flags=$(pc --cflags --libs z100gfx) || fail "pkg-config z100gfx"
+# shellcheck disable=SC2086
+c++ -std=c++20 "$client/diagonal.cpp" $flags -o "$client/diagonal-pkg-config" 2>"$client/log" ||
+  { cat "$client/log" >&2; fail "the client does not build with: $flags"; }
+# Every package the CMake package asks for is noted by a dependency provider.
+cat >"$client/note-finds.cmake" <<'CMAKE'
+macro(z100_note_find z100_method z100_name)
+  file(APPEND "${CMAKE_BINARY_DIR}/finds" "${z100_name}\n")
+  find_package(${z100_name} ${ARGN} BYPASS_PROVIDER)
+endmacro()
+cmake_language(SET_DEPENDENCY_PROVIDER z100_note_find SUPPORTED_METHODS FIND_PACKAGE)
+CMAKE
+cat >"$client/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(client LANGUAGES CXX)
+find_package(z100gfx REQUIRED)
+add_executable(diagonal-cmake diagonal.cpp)
+set_target_properties(diagonal-cmake PROPERTIES CXX_STANDARD 20)
+target_link_libraries(diagonal-cmake PRIVATE z100gfx::z100gfx)
+CMAKE
+"$cmake" -S "$client" -B "$client/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$root/usr" \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DCMAKE_PROJECT_TOP_LEVEL_INCLUDES="$client/note-finds.cmake" \
+  >"$client/cmake.log" 2>&1 || { cat "$client/cmake.log" >&2; fail "find_package(z100gfx) against the package"; }
+"$cmake" --build "$client/build" >>"$client/cmake.log" 2>&1 || { cat "$client/cmake.log" >&2; fail "the CMake build of the client"; }
+for build in pkg-config cmake; do
+  bin=$client/diagonal-$build
+  [ "$build" = cmake ] && bin=$client/build/diagonal-cmake
+  "$bin" --display=none --screenshot="$client/d-$build.png" </dev/null >/dev/null || fail "diagonal ($build): its run"
+  file "$client/d-$build.png" | grep -q "PNG image data, 640 x 240" || fail "diagonal ($build) wrote no picture"
+done
+cmp -s "$client/d-pkg-config.png" "$client/d-cmake.png" || fail "diagonal: another picture built with CMake than with pkg-config"
+for language in c++ c; do
+  mkdir -p "$work/example-$language"
+  (cd "$source" && AUTOPKGTEST_TMP=$work/example-$language Z100_PACKAGE_ROOT=$root debian/tests/example "$language") \
+    >"$work/example-$language.log" 2>&1
+  status=$?
+  # The C example waits for the C interface (skipped, 77, until it is packaged).
+  [ "$status" = 0 ] || { [ "$language" = c ] && [ "$status" = 77 ] && [ ! -e "$root/usr/include/z100gfx/run.h" ]; } ||
+    { cat "$work/example-$language.log" >&2; fail "debian/tests/example $language: status $status"; }
+done
+
+# The -dev package depends on what its CMake package and z100gfx.pc ask for
+# (the packages owning the libraries CMake found, the .pc files of its
+# Requires), directly or through what those depend on; and each of its
+# dependencies is asked for, is a library of this source, or is the runtime
+# library the archives open by its soname (giflib, for the recordings).
+case_name=package-dev-relations
+owner() {  # FILE: the installed package that owns it
+  local p
+  p=$(dpkg -S "$1" 2>/dev/null | head -n 1 | cut -d: -f1)
+  [ -n "$p" ] || p=$(dpkg -S "$(readlink -f "$1")" 2>/dev/null | head -n 1 | cut -d: -f1)
+  echo "$p"
+}
+names() { tr ',|' '\n\n' | sed -E 's/\(.*\)//; s/:[a-z0-9]+//; s/^ +//; s/ +$//' | grep -v '^$'; }
+asked=()
+while IFS= read -r name; do
+  [ "$name" = z100gfx ] && continue
+  libraries=$(grep -E "^${name}_[A-Z0-9_]*LIBRAR[A-Z_]*:FILEPATH=/" "$client/build/CMakeCache.txt" | sed 's/^[^=]*=//')
+  [ -n "$libraries" ] || fail "the CMake package asks for $name: no library of it in the cache"
+  while IFS= read -r f; do
+    p=$(owner "$f")
+    [ -n "$p" ] || fail "no installed package owns $f ($name)"
+    asked+=("$p:CMake's $name")
+  done <<<"$libraries"
+done < <(sort -u "$client/build/finds")
+for module in $( (pc --print-requires z100gfx; pc --print-requires-private z100gfx) | awk '{ print $1 }'); do
+  file=$(PKG_CONFIG_PATH=$root/usr/lib/$triplet/pkgconfig pkg-config --variable=pcfiledir "$module")/$module.pc
+  p=$(owner "$file")
+  [ -n "$p" ] || fail "no installed package owns $file (z100gfx.pc requires $module)"
+  asked+=("$p:z100gfx.pc's $module")
+done
+[ ${#asked[@]} -gt 0 ] || fail "nothing asked for: the provider noted no package"
+dev_depends=$(field libz100gfx-dev Depends)
+mapfile -t direct < <(names <<<"$dev_depends")
+brought=("${direct[@]}")
+for p in "${direct[@]}"; do
+  mapfile -t -O ${#brought[@]} brought < <(dpkg-query -W -f '${Depends}\n' "$p" 2>/dev/null | names)
+done
+for a in "${asked[@]}"; do
+  printf '%s\n' "${brought[@]}" | grep -qx "${a%%:*}" ||
+    fail "${a#*:} is in ${a%%:*}, which libz100gfx-dev does not bring: $dev_depends"
+done
+opened=$(strings "$root/usr/lib/$triplet/"lib*.a "$root/usr/lib/$triplet/"lib*.so* 2>/dev/null |
+         grep -oE '^lib[A-Za-z0-9_+-]*\.so\.[0-9]+$' | sort -u)
+for p in "${direct[@]}"; do
+  printf '%s\n' "${asked[@]%%:*}" | grep -qx "$p" && continue
+  [[ $dev_depends == *"$p (= ${version}-1)"* ]] && continue
+  for soname in $opened; do
+    [ "$(owner "/usr/lib/$triplet/$soname")" = "$p" ] && continue 2
+  done
+  fail "libz100gfx-dev depends on $p, which neither its CMake package nor z100gfx.pc asks for: $dev_depends"
+done
 
 # Terminal graphics from the scratch root: its module found from the
 # program's own folder, the picture shown in block symbols.
@@ -342,15 +491,31 @@ if command -v tmux >/dev/null 2>&1; then
   [ "$blocks" -gt 1000 ] || { tm capture-pane -p -t pkg >&2; fail "no picture in the pane ($blocks block symbols)"; }
 fi
 
-# lintian, plain and with every tag shown: only the tags the packaging
-# accounts for (the first upload closes no request-for-packaging bug).
+# The autopkgtest of the menu entries on the scratch root: each entry's
+# command opens the window from the window's package, and ends by a key.
+if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
+  case_name=package-menu-window
+  mkdir -p "$work/menu-window"
+  AUTOPKGTEST_TMP=$work/menu-window Z100_PACKAGE_ROOT=$root "$source/debian/tests/window" >"$work/menu-window.log" 2>&1 ||
+    { cat "$work/menu-window.log" >&2; fail "debian/tests/window"; }
+fi
+
+# lintian on the source and binary packages, plain and with every tag shown:
+# only the tags of a package never published (the first upload closes no
+# request-for-packaging bug; no home page to name). The overrides are the
+# window's package's menu entries, whose commands are in z100-fractals.
 if command -v lintian >/dev/null 2>&1; then
   case_name=package-lintian
-  expected='initial-upload-closes-no-bugs'
+  expected='initial-upload-closes-no-bugs|no-homepage-field'
   for how in "" "-I --pedantic"; do
     # shellcheck disable=SC2086
     tags=$(lintian $how "$work/pkg/"*.changes 2>/dev/null | grep -E '^[EWIPX]: ' | grep -vE ": ($expected)( |$)")
     [ -z "$tags" ] || fail "lintian $how: $tags"
   done
+  overridden=$(lintian --show-overrides "$work/pkg/"*.changes 2>/dev/null | sed -n 's/^O: //p')
+  wanted=$(for p in "${menu_programs[@]}"; do
+             echo "z100-fractals-window: desktop-command-not-in-package $p [usr/share/applications/$p.desktop]"
+           done | sort)
+  [ "$(sort <<<"$overridden")" = "$wanted" ] || fail "lintian's overrides: $overridden"
 fi
 echo "package_test: all cases passed"
