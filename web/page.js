@@ -16,10 +16,11 @@ const PROGRAMS = {
   "gfx-example": "the graphics library's example card: every drawing entry",
 };
 
-// Extended keys reach the program as 0 and a scan code, as the console gives
-// them: the codes by key name, from the module once it is loaded (web/keys.cpp).
-let scanCodes = {};
-const CONTROL_KEYS = { Enter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b };
+// What keys type, from the module once it is loaded (web/keys.cpp: the one
+// table every front end takes them from): the named keys' bytes (the extended
+// keys as 0 and a scan code, as the console gives them), Ctrl with a key by
+// its character, and the front ends' own Alt keys by what the key types alone.
+let keyTable = { named: new Map(), ctrl: new Map(), alt: new Map() };
 
 const $ = (id) => document.getElementById(id);
 const canvas = $("screen");
@@ -34,6 +35,7 @@ const state = {
   startedAt: 0,       // performance.now() at the start of the run
   capturedAt: 0,      // ... and at its capture moment
   inputEvents: 0,     // input events the page has handled
+  lastKey: null,      // what the last key pressed in the canvas did (keyDoes)
   longestSliceMs: 0,  // the longest the program kept the thread between yields
   countingWorkers: 0, // the workers counting pictures beside the program
   rowsCountedBeside: 0,  // rows of this run's pictures that they counted
@@ -492,32 +494,40 @@ function runFromUrl() {
   run(program, lastRun.options);
 }
 
-function keyBytes(event) {
-  if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.length === 1) {
-    const c = event.key.toUpperCase().charCodeAt(0);
-    if (c >= 0x40 && c <= 0x5f) return [c - 0x40];  // Ctrl-A is 01h ... Ctrl-Z 1Ah
-    return null;
-  }
-  if (event.altKey || event.metaKey) return null;
-  if (event.key in CONTROL_KEYS) return [CONTROL_KEYS[event.key]];
-  if (event.key in scanCodes) return [0, scanCodes[event.key]];
-  if (event.key.length === 1 && event.key.charCodeAt(0) >= 0x20 && event.key.charCodeAt(0) < 0x7f) {
-    return [event.key.charCodeAt(0)];
-  }
+// What a key typed alone types: its bytes, or null.
+function aloneBytes(key) {
+  if (keyTable.named.has(key)) return keyTable.named.get(key);
+  if (key.length === 1 && key.charCodeAt(0) >= 0x20 && key.charCodeAt(0) < 0x7f) return [key.charCodeAt(0)];
   return null;
+}
+
+// What a key pressed in the canvas does, as the keys' table says: the bytes
+// it types, "interrupt", or null: nothing of the page's (the browser's own
+// keys; Ctrl and Alt together, left to the keyboard's layout). Of the own Alt
+// keys the page has Back and Forward, the browser's (its history holds the
+// explorer's regions); Alt+Enter, with no full screen here, types Enter.
+function keyDoes(event) {
+  if (event.ctrlKey && event.key.length === 1) {
+    const does = keyTable.ctrl.get(event.key.toUpperCase()) ?? null;
+    return does === "interrupt" || !(event.altKey || event.metaKey) ? does : null;
+  }
+  if (event.metaKey || (event.ctrlKey && event.altKey)) return null;
+  const alone = aloneBytes(event.key);
+  if (alone && event.altKey) {
+    const own = keyTable.alt.get(alone.join(","));
+    if (own === "back" || own === "forward") return null;
+  }
+  return alone;
 }
 
 canvas.addEventListener("keydown", (event) => {
   state.inputEvents++;
-  if (event.ctrlKey && (event.key === "c" || event.key === "C")) {
-    interrupt();  // as Ctrl-C in a terminal: the run ends with status 130
-    event.preventDefault();
-    return;
-  }
-  const bytes = keyBytes(event);
-  if (!bytes) return;
+  const does = keyDoes(event);
+  state.lastKey = does;
+  if (does === null) return;
   event.preventDefault();
-  pushKeys(bytes);
+  if (does === "interrupt") interrupt();  // as Ctrl-C in a terminal: the run ends with status 130
+  else pushKeys(does);
 });
 for (const type of ["pointermove", "pointerdown"]) {
   canvas.addEventListener(type, () => state.inputEvents++);
@@ -740,7 +750,8 @@ for (const [name, summary] of Object.entries(PROGRAMS)) {
       console.warn(text);
     },
   });
-  scanCodes = JSON.parse(module.ccall("web_scan_codes", "string", [], []));
+  const table = JSON.parse(module.ccall("web_keys", "string", [], []));
+  keyTable = Object.fromEntries(Object.entries(table).map(([part, rows]) => [part, new Map(Object.entries(rows))]));
   await workers;
   await warmUp();
   // The page as loaded is drawn (its layout, the canvas, the focus of the run

@@ -112,19 +112,6 @@ const FrontEndRow* find_front_end(std::string_view name) {
   return nullptr;
 }
 
-namespace {
-
-// --display's values, "auto" first, then the front ends in the order auto
-// tries them: joined by `comma`, the last by `last`.
-std::string display_names(const char* comma, const char* last) {
-  std::string names = kAutoDisplay;
-  const std::span<const FrontEndRow> rows = front_ends();
-  for (std::size_t i = 0; i < rows.size(); ++i) names += std::string(i + 1 == rows.size() ? last : comma) + rows[i].name;
-  return names;
-}
-
-}  // namespace
-
 bool parse_clock(const std::string& text, platform::DosTime& out) {
   const std::string_view s = text;
   if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') return false;
@@ -134,42 +121,181 @@ bool parse_clock(const std::string& text, platform::DosTime& out) {
 
 namespace {
 
-// The long options, each with its own code for the switch below; -h is the
-// one short option.
-enum OptionCode : int {
-  kHelp = 'h',
-  kDisplay = 256,
-  kAspect,
-  kScale,
-  kCaptureDir,
-  kTermGraphics,
-  kPace,
-  kKeys,
-  kClock,
-  kScreenshot,
-  kDumpVideo,
-  kRecord,
-  kRecordSeconds,
-  kVersion,
+// Names joined by `comma`, the last by `last`.
+std::string joined(const std::vector<std::string>& names, const char* comma, const char* last) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : i + 1 == names.size() ? last : comma) + names[i];
+  return text;
+}
+
+// --display's values: "auto", then the front ends in the order auto tries
+// them.
+std::vector<std::string> display_values() {
+  std::vector<std::string> names{kAutoDisplay};
+  for (const FrontEndRow& row : front_ends()) names.emplace_back(row.name);
+  return names;
+}
+
+constexpr std::pair<const char*, TermGraphics> kTermGraphics[] = {
+    {"auto", TermGraphics::kAuto},     {"kitty", TermGraphics::kKitty},     {"iterm2", TermGraphics::kIterm2},
+    {"sixel", TermGraphics::kSixel},   {"symbols", TermGraphics::kSymbols}, {"none", TermGraphics::kNone}};
+
+std::vector<std::string> term_graphics_values() {
+  std::vector<std::string> names;
+  for (const auto& [name, mode] : kTermGraphics) names.emplace_back(name);
+  return names;
+}
+
+// The window's pixel shape: the monitor's 4:3, or square.
+constexpr std::pair<const char*, bool> kAspects[] = {{"display", false}, {"square", true}};
+
+std::vector<std::string> aspect_values() {
+  std::vector<std::string> names;
+  for (const auto& [name, square] : kAspects) names.emplace_back(name);
+  return names;
+}
+
+ParseResult refused(std::string& error, std::string text) {
+  error = std::move(text);
+  return ParseResult::kError;
+}
+
+// A value that must not be empty (a file or folder name), into `to`.
+ParseResult named(const std::string& value, std::string& to, std::string& error, const char* needs) {
+  if (value.empty()) return refused(error, needs);
+  to = value;
+  return ParseResult::kRun;
+}
+
+constexpr OptionRow kOptions[] = {
+    {"display", 0, nullptr, display_values,
+     "where the screen is shown (auto: a window when a\n"
+     "display server is there and standard input is\n"
+     "not redirected, else the terminal when standard\n"
+     "input and output are terminals, else none)",
+     [](const std::string& value, Options& out, std::string& error) {
+       if (value != kAutoDisplay && !find_front_end(value))
+         return refused(error, "unknown display '" + value + "': use " + joined(display_values(), ", ", " or "));
+       out.display = value;
+       return ParseResult::kRun;
+     }},
+    {"aspect", 0, nullptr, aspect_values, "the window's pixels at the monitor's 4:3 or square",
+     [](const std::string& value, Options& out, std::string& error) {
+       for (const auto& [name, square] : kAspects)
+         if (value == name) {
+           out.square_pixels = square;
+           return ParseResult::kRun;
+         }
+       return refused(error, "--aspect needs a value: " + joined(aspect_values(), ", ", " or "));
+     }},
+    {"scale", 0, "N", nullptr, "the window's first size: N times the frame",
+     [](const std::string& value, Options& out, std::string& error) {
+       if (!whole_number(value, 1u, 16u, out.scale)) return refused(error, "--scale needs a whole number from 1 to 16");
+       return ParseResult::kRun;
+     }},
+    {"capture-dir", 0, "DIR", nullptr, "where F12 in the window saves z100-NNNN.png",
+     [](const std::string& value, Options& out, std::string& error) {
+       return named(value, out.capture_dir, error, "--capture-dir needs a folder");
+     }},
+    {"term-graphics", 0, nullptr, term_graphics_values, "how the terminal shows the picture",
+     [](const std::string& value, Options& out, std::string& error) {
+       for (const auto& [name, mode] : kTermGraphics)
+         if (value == name) {
+           out.term_graphics = mode;
+           return ParseResult::kRun;
+         }
+       return refused(error, "--term-graphics needs a value: " + joined(term_graphics_values(), ", ", " or "));
+     }},
+    {"pace", 0, "N", nullptr,
+     "answer at most N keyboard polls a second, to\n"
+     "watch a picture build up",
+     [](const std::string& value, Options& out, std::string& error) {
+       if (!whole_number<uint32_t>(value, 1, 100000000, out.pace))
+         return refused(error, "--pace needs a number of input-status calls a second, from 1 to 100000000");
+       return ParseResult::kRun;
+     }},
+    {"keys", 0, "TEXT", nullptr,
+     "keys typed before any from standard input:\n"
+     "\\r or \\n Enter, \\t Tab, \\e Esc, \\\\ backslash,\n"
+     "\\xHH any byte, \\p{N} no key for N polls",
+     [](const std::string& value, Options& out, std::string& error) {
+       return platform::parse_key_script(value, out.keys, error) ? ParseResult::kRun : ParseResult::kError;
+     }},
+    {"clock", 0, "HH:MM:SS.hh", nullptr, "the DOS clock stands still at this time",
+     [](const std::string& value, Options& out, std::string& error) {
+       platform::DosTime t{};
+       if (!parse_clock(value, t)) return refused(error, "--clock needs a time of day as HH:MM:SS.hh");
+       out.clock = t;
+       return ParseResult::kRun;
+     }},
+    {"screenshot", 0, "FILE.png", nullptr, "the screen as a PNG, once the picture is drawn",
+     [](const std::string& value, Options& out, std::string& error) {
+       return named(value, out.screenshot, error, "--screenshot needs a file name");
+     }},
+    {"dump-video", 0, "FILE", nullptr,
+     "the video memory shown (the Z-100's planes C000h,\n"
+     "D000h, E000h, 64 KiB each), at the same moment",
+     [](const std::string& value, Options& out, std::string& error) {
+       return named(value, out.dump, error, "--dump-video needs a file name");
+     }},
+    {"record", 0, "FILE.gif", nullptr,
+     "the picture being drawn as an animated GIF at\n"
+     "640 x 480, from its start to that moment",
+     [](const std::string& value, Options& out, std::string& error) {
+       return named(value, out.record, error, "--record needs a file name");
+     }},
+    {"record-seconds", 0, "N", nullptr,
+     "the recording plays the drawing in about N\n"
+     "seconds (default 8), then holds it 2 seconds",
+     [](const std::string& value, Options& out, std::string& error) {
+       if (!whole_number(value, 1u, kRecordSecondsMost, out.record_seconds))
+         return refused(error, "--record-seconds needs a whole number of seconds from 1 to " +
+                                   std::to_string(kRecordSecondsMost));
+       return ParseResult::kRun;
+     }},
+    {"help", 'h', nullptr, nullptr, "display this help and exit",
+     [](const std::string&, Options&, std::string&) { return ParseResult::kHelp; }},
+    {"version", 0, nullptr, nullptr, "output version information and exit",
+     [](const std::string&, Options&, std::string&) { return ParseResult::kVersion; }},
 };
 
-constexpr option kLongOptions[] = {
-    {"display", required_argument, nullptr, kDisplay},
-    {"aspect", required_argument, nullptr, kAspect},
-    {"scale", required_argument, nullptr, kScale},
-    {"capture-dir", required_argument, nullptr, kCaptureDir},
-    {"term-graphics", required_argument, nullptr, kTermGraphics},
-    {"pace", required_argument, nullptr, kPace},
-    {"keys", required_argument, nullptr, kKeys},
-    {"clock", required_argument, nullptr, kClock},
-    {"screenshot", required_argument, nullptr, kScreenshot},
-    {"dump-video", required_argument, nullptr, kDumpVideo},
-    {"record", required_argument, nullptr, kRecord},
-    {"record-seconds", required_argument, nullptr, kRecordSeconds},
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-};
+bool takes_value(const OptionRow& row) { return row.value || row.values; }
+
+// getopt_long's code of a long option: its row's place past any letter's.
+constexpr int kFirstCode = 256;
+
+// The table as getopt_long takes it: the long options, ended by a row of
+// zeros, and the short ones (":" first, so that a missing value is told
+// from an unknown option).
+const std::vector<option>& long_options() {
+  static const std::vector<option> options = [] {
+    std::vector<option> o;
+    for (std::size_t i = 0; i < std::size(kOptions); ++i)
+      o.push_back({kOptions[i].name, takes_value(kOptions[i]) ? required_argument : no_argument, nullptr,
+                   kFirstCode + int(i)});
+    o.push_back({nullptr, 0, nullptr, 0});
+    return o;
+  }();
+  return options;
+}
+
+const std::string& short_options() {
+  static const std::string letters = [] {
+    std::string s = ":";
+    for (const OptionRow& row : kOptions)
+      if (row.letter) s += std::string(1, row.letter) + (takes_value(row) ? ":" : "");
+    return s;
+  }();
+  return letters;
+}
+
+// The row of getopt_long's code, or null.
+const OptionRow* row_of(int code) {
+  if (code >= kFirstCode && code < kFirstCode + int(std::size(kOptions))) return &kOptions[code - kFirstCode];
+  for (const OptionRow& row : kOptions)
+    if (row.letter && code == row.letter) return &row;
+  return nullptr;
+}
 
 // What getopt_long refused in `arg`, in the words GNU's programs use (the
 // parser itself is kept quiet, so that the message carries the program's
@@ -181,26 +307,54 @@ std::string rejected(std::string_view arg, int code, int letter) {
   }
   const std::string_view body = arg.substr(2);
   const std::string_view name = body.substr(0, body.find('='));
-  std::vector<const option*> matches;
-  for (const option* o = kLongOptions; o->name; ++o) {
-    const std::string_view full = o->name;
+  std::vector<const OptionRow*> matches;
+  for (const OptionRow& o : kOptions) {
+    const std::string_view full = o.name;
     if (full == name) {
-      matches.assign(1, o);
+      matches.assign(1, &o);
       break;
     }
-    if (full.substr(0, name.size()) == name) matches.push_back(o);
+    if (full.substr(0, name.size()) == name) matches.push_back(&o);
   }
   if (matches.empty() || name.empty()) return "unrecognized option '" + std::string(arg) + "'";
   if (matches.size() > 1) {
     std::string m = "option '--" + std::string(name) + "' is ambiguous; possibilities:";
-    for (const option* o : matches) m += std::string(" '--") + o->name + "'";
+    for (const OptionRow* o : matches) m += std::string(" '--") + o->name + "'";
     return m;
   }
-  if (matches[0]->has_arg == no_argument) return "option '--" + std::string(matches[0]->name) + "' doesn't allow an argument";
+  if (!takes_value(*matches[0])) return "option '--" + std::string(matches[0]->name) + "' doesn't allow an argument";
   return "option '--" + std::string(matches[0]->name) + "' requires an argument";
 }
 
+// The help's lines of the options: each option and its value, the words
+// beside it from column 27, or under it where the option is longer. The
+// switches are set as GNU sets its own, with a column for the letter.
+std::string options_help() {
+  constexpr std::size_t kColumn = 27;
+  std::string text;
+  for (const OptionRow& row : kOptions) {
+    std::string line = "  ";
+    if (!takes_value(row)) {
+      line += row.letter ? "-" : "    ";
+      if (row.letter) line.append(1, row.letter).append(", ");
+    }
+    line.append("--").append(row.name);
+    if (row.values) line.append("=").append(joined(row.values(), "|", "|"));
+    else if (row.value) line.append("=").append(row.value);
+    if (line.size() + 2 > kColumn) line.append("\n").append(kColumn, ' ');
+    else line.resize(kColumn, ' ');
+    for (const char* c = row.help; *c; ++c) {
+      line.push_back(*c);
+      if (*c == '\n') line.append(kColumn, ' ');
+    }
+    text.append(line).append("\n");
+  }
+  return text;
+}
+
 }  // namespace
+
+std::span<const OptionRow> option_table() { return kOptions; }
 
 ParseResult parse_options(int argc, char** argv, Options& out, std::string& error, bool operands) {
   // getopt_long keeps its place in globals: 0 starts it afresh on this argv.
@@ -208,122 +362,25 @@ ParseResult parse_options(int argc, char** argv, Options& out, std::string& erro
   opterr = 0;
   for (;;) {
     const int before = optind;
-    const int code = ::getopt_long(argc, argv, ":h", kLongOptions, nullptr);
+    const int code = ::getopt_long(argc, argv, short_options().c_str(), long_options().data(), nullptr);
     if (code == -1) break;
     // The option getopt_long refused, where it refused one (its value, if
     // any, is in optarg).
     const int at = std::clamp(optind - 1, 1, std::max(argc - 1, 1));
-    const std::string value = optarg ? optarg : "";
-    switch (code) {
-      case kHelp:
-        return ParseResult::kHelp;
-      case kVersion:
-        return ParseResult::kVersion;
-      case '?':
-      case ':': {
-        // getopt_long has moved past a long option it refused; a letter it
-        // refused may be inside a cluster ("-xh"), where it has not.
-        const int bad = optind > before ? at : std::max(before, 1);
-        error = rejected(bad < argc ? argv[bad] : "", code, optopt);
-        return ParseResult::kError;
-      }
-      case kDisplay:
-        if (value != kAutoDisplay && !find_front_end(value)) {
-          error = "unknown display '" + value + "': use " + display_names(", ", " or ");
-          return ParseResult::kError;
-        }
-        out.display = value;
-        break;
-      case kAspect:
-        if (value == "square") out.square_pixels = true;
-        else if (value == "display") out.square_pixels = false;
-        else {
-          error = "--aspect needs a value: display or square";
-          return ParseResult::kError;
-        }
-        break;
-      case kScale:
-        if (!whole_number(value, 1u, 16u, out.scale)) {
-          error = "--scale needs a whole number from 1 to 16";
-          return ParseResult::kError;
-        }
-        break;
-      case kCaptureDir:
-        if (value.empty()) {
-          error = "--capture-dir needs a folder";
-          return ParseResult::kError;
-        }
-        out.capture_dir = value;
-        break;
-      case kTermGraphics: {
-        static constexpr std::pair<std::string_view, TermGraphics> kModes[] = {
-            {"auto", TermGraphics::kAuto},   {"kitty", TermGraphics::kKitty},
-            {"iterm2", TermGraphics::kIterm2}, {"sixel", TermGraphics::kSixel},
-            {"symbols", TermGraphics::kSymbols}, {"none", TermGraphics::kNone}};
-        bool known = false;
-        for (const auto& [name, mode] : kModes)
-          if (value == name) {
-            out.term_graphics = mode;
-            known = true;
-          }
-        if (!known) {
-          error = "--term-graphics needs a value: auto, kitty, iterm2, sixel, symbols or none";
-          return ParseResult::kError;
-        }
-        break;
-      }
-      case kPace: {
-        uint32_t pace = 0;
-        if (!whole_number<uint32_t>(value, 1, 100000000, pace)) {
-          error = "--pace needs a number of input-status calls a second, from 1 to 100000000";
-          return ParseResult::kError;
-        }
-        out.pace = pace;
-        break;
-      }
-      case kKeys:
-        if (!platform::parse_key_script(value, out.keys, error)) return ParseResult::kError;
-        break;
-      case kClock: {
-        platform::DosTime t{};
-        if (!parse_clock(value, t)) {
-          error = "--clock needs a time of day as HH:MM:SS.hh";
-          return ParseResult::kError;
-        }
-        out.clock = t;
-        break;
-      }
-      case kScreenshot:
-        if (value.empty()) {
-          error = "--screenshot needs a file name";
-          return ParseResult::kError;
-        }
-        out.screenshot = value;
-        break;
-      case kDumpVideo:
-        if (value.empty()) {
-          error = "--dump-video needs a file name";
-          return ParseResult::kError;
-        }
-        out.dump = value;
-        break;
-      case kRecord:
-        if (value.empty()) {
-          error = "--record needs a file name";
-          return ParseResult::kError;
-        }
-        out.record = value;
-        break;
-      case kRecordSeconds:
-        if (!whole_number(value, 1u, kRecordSecondsMost, out.record_seconds)) {
-          error = "--record-seconds needs a whole number of seconds from 1 to " + std::to_string(kRecordSecondsMost);
-          return ParseResult::kError;
-        }
-        break;
-      default:
-        error = "unrecognized option '" + std::string(argv[at]) + "'";
-        return ParseResult::kError;
+    if (code == '?' || code == ':') {
+      // getopt_long has moved past a long option it refused; a letter it
+      // refused may be inside a cluster ("-xh"), where it has not.
+      const int bad = optind > before ? at : std::max(before, 1);
+      error = rejected(bad < argc ? argv[bad] : "", code, optopt);
+      return ParseResult::kError;
     }
+    const OptionRow* row = row_of(code);
+    if (!row) {
+      error = "unrecognized option '" + std::string(argv[at]) + "'";
+      return ParseResult::kError;
+    }
+    const ParseResult result = row->take(optarg ? optarg : "", out, error);
+    if (result != ParseResult::kRun) return result;
   }
   // What is left once the options are taken (getopt_long moves the operands
   // to the end, after a "--" where one was given).
@@ -379,38 +436,16 @@ std::string usage(const char* program, const char* summary, const char* operands
   u += "\n\n"
        "The program runs on an emulated Z-100 and reads no arguments of its own;\n"
        "these options set up the machine:\n";
-  u += "  --display=" + display_names("|", "|") + "\n";
-  u += "                           where the screen is shown (auto: a window when a\n"
-       "                           display server is there and standard input is\n"
-       "                           not redirected, else the terminal when standard\n"
-       "                           input and output are terminals, else none)\n"
-       "  --aspect=display|square  the window's pixels at the monitor's 4:3 or square\n"
-       "  --scale=N                the window's first size: N times the frame\n"
-       "  --capture-dir=DIR        where F12 in the window saves z100-NNNN.png\n"
-       "  --term-graphics=auto|kitty|iterm2|sixel|symbols|none\n"
-       "                           how the terminal shows the picture\n"
-       "  --pace=N                 answer at most N keyboard polls a second, to\n"
-       "                           watch a picture build up\n"
-       "  --keys=TEXT              keys typed before any from standard input:\n"
-       "                           \\r or \\n Enter, \\t Tab, \\e Esc, \\\\ backslash,\n"
-       "                           \\xHH any byte, \\p{N} no key for N polls\n"
-       "  --clock=HH:MM:SS.hh      the DOS clock stands still at this time\n"
-       "  --screenshot=FILE.png    the screen as a PNG, once the picture is drawn\n"
-       "  --dump-video=FILE        the video memory shown (the Z-100's planes C000h,\n"
-       "                           D000h, E000h, 64 KiB each), at the same moment\n"
-       "  --record=FILE.gif        the picture being drawn as an animated GIF at\n"
-       "                           640 x 480, from its start to that moment\n"
-       "  --record-seconds=N       the recording plays the drawing in about N\n"
-       "                           seconds (default 8), then holds it 2 seconds\n"
-       "  -h, --help               display this help and exit\n"
-       "      --version            output version information and exit\n"
+  u += options_help();
+  u +=
        "\n"
        "Long options may be shortened to any unambiguous start (--disp=none), and\n"
        "'--' ends them.\n"
        "\n"
        "In the window the keys reach the program as typed (the cursor keys, Home,\n"
        "End, PgUp, PgDn, Ins, Del and F1-F10 as the console's extended keys, Ctrl\n"
-       "with a letter as its control character); F12 saves the screen as\n"
+       "with a letter or @ [ \\ ] ^ _ as its control character, Ctrl-@ as the\n"
+       "extended key 3, Alt with a key as the key alone); F12 saves the screen as\n"
        "z100-NNNN.png, Shift+F12 starts and again ends a recording saved as\n"
        "z100-NNNN.gif (so does the program's end or closing the window), Alt+Enter\n"
        "toggles full screen, and closing the window or Ctrl-C ends the program at\n"

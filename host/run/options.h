@@ -2,6 +2,7 @@
 // The machine options every program takes before anything the program sees.
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,28 @@ struct Options {
 };
 
 enum class ParseResult { kRun, kHelp, kVersion, kError };
+
+// One machine option. The table of them (option_table()) makes getopt_long's
+// options, the help's lines and the refusals of a bad value; the man page
+// (dist/man/options.man), the completion (dist/z100-fractals.bash) and the
+// README's table name the same options and values (a test checks them).
+struct OptionRow {
+  const char* name;   // the long option, without "--"
+  char letter;        // its short option, or 0
+  // What the help calls its value ("N", "FILE.png"), or null: it takes one
+  // of `values`, or none (a switch).
+  const char* value;
+  // The values it takes, in order (their names), or null.
+  std::vector<std::string> (*values)();
+  // The help's words, one line of the help to each '\n'-separated part.
+  const char* help;
+  // Takes the option's value into `out`: kRun, or kError with a line in
+  // `error`, or what a switch answers (kHelp, kVersion).
+  ParseResult (*take)(const std::string& value, Options& out, std::string& error);
+};
+
+// The machine options, in the order --help lists them.
+std::span<const OptionRow> option_table();
 
 // Parses argv[1..] with getopt_long, as GNU's programs parse theirs: "--"
 // ends the options, a long option may be shortened to any unambiguous start,

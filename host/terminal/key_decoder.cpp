@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/terminal/key_decoder.h"
 
-#include "host/keys/scan_codes.h"
+#include "host/keys/key_bytes.h"
 
 namespace host {
 
@@ -45,10 +45,26 @@ uint8_t tilde_key(unsigned n) {
   }
 }
 
+void append(const keys::Typed& typed, std::string& out) {
+  out.append(reinterpret_cast<const char*>(typed.bytes), typed.count);
+}
+
+// The second byte of ESC [, ESC O and the control strings' ESC ] P X ^ _.
+bool introducer(char c) {
+  switch (c) {
+    case '[': case 'O': case ']': case 'P': case 'X': case '^': case '_': return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void KeyDecoder::settle(std::string& out) {
-  if (held_ == std::string_view(&kEsc, 1)) out.push_back(kEsc);
+  if (held_.size() == 1) {
+    out.push_back(kEsc);  // Esc on its own
+  } else if (held_.size() == 2 && introducer(held_[1])) {
+    out.push_back(held_[1]);  // nothing came after the introducer: Alt with its key
+  }
   held_.clear();
 }
 
@@ -65,25 +81,32 @@ void KeyDecoder::decode(std::string_view input, std::string& out) {
   std::size_t i = 0;
   while (i < in.size()) {
     const char c = in[i];
-    if (c == '\0') {
-      // Ctrl-@ (Ctrl-Space): the console's extended key 0, 03h.
-      out.push_back('\0');
-      out.push_back(char(kCtrlAt));
+    if (c != kEsc) {
+      // A key's own byte. A control byte is Ctrl with a key, and types what
+      // the keys' table says (Ctrl-@'s 00h: the extended key 03h); Ctrl-C
+      // reaches the decoder only where the terminal does not interrupt.
+      const keys::Typed* ctrl = uint8_t(c) < 0x20 ? keys::ctrl_key(char(c + 0x40)) : nullptr;
+      if (ctrl && ctrl->does == keys::Does::kTypes) append(*ctrl, out);
+      else out.push_back(c);
       ++i;
       continue;
     }
-    if (c == kEsc && i + 1 == in.size()) {
+    if (i + 1 == in.size()) {
       held_.assign(1, kEsc);  // Esc, or a sequence begun: the next input or the wait says
       return;
     }
-    const char second = c == kEsc ? in[i + 1] : '\0';
     std::size_t next = 0;
-    switch (second) {
+    switch (in[i + 1]) {
       case '[': next = control_sequence(in, i, out); break;
       case 'O': next = single_shift(in, i, out); break;
       case ']': case 'P': case 'X': case '^': case '_': next = control_string(in, i); break;
+      case kEsc:
+        out.push_back(kEsc);  // Esc, then what the next ESC begins
+        ++i;
+        continue;
       default:
-        out.push_back(c);  // an ordinary key, or Esc followed by one
+        // Alt with a key: the terminal sends ESC before the key's bytes, and
+        // the key types what it types without Alt.
         ++i;
         continue;
     }
@@ -158,7 +181,11 @@ std::size_t KeyDecoder::control_sequence(std::string_view in, std::size_t i, std
     return final_byte(letter) ? j + 2 : j + 1;
   }
   // A letter's key has no number but 1 before a modifier (ESC [ 12 ; 40 R is
-  // a cursor position report, not F3).
+  // a cursor position report, not F3). ESC [ Z is Shift+Tab: Tab.
+  if (!foreign && number <= 1 && final == 'Z') {
+    append(*keys::named_key("Tab"), out);
+    return j + 1;
+  }
   const uint8_t scan = foreign ? 0 : final == '~' ? tilde_key(number) : number <= 1 ? letter_key(final) : 0;
   if (scan) {
     out.push_back('\0');
@@ -213,7 +240,10 @@ std::size_t KeyDecoder::control_string(std::string_view in, std::size_t i) {
     }
     return in[j + 1] == '\\' ? j + 2 : j;
   }
+  // Held as begun; a byte of its body, if it has one, tells it from ESC and
+  // its introducer alone, which is Alt with that key when nothing follows.
   held_.assign({kEsc, kind});
+  if (in.size() > i + 2) held_ += ' ';
   return 0;
 }
 

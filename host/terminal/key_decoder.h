@@ -25,13 +25,18 @@ class KeyDecoder {
   // intermediate bytes 20h-2Fh, one final byte 40h-7Eh; ESC ] and ESC P
   // strings to their terminator), and those that are no key are dropped, so
   // no byte of a terminal's answer or report reaches the program as text.
+  // The keys' table (host/keys/key_bytes.h) says what the rest types: a
+  // control byte is Ctrl with a key (00h, Ctrl-@, is 00h 03h), and ESC before
+  // any other key's bytes is Alt with that key, which types the key alone (a
+  // terminal sends Alt so; an ESC before an ESC is the Esc key).
   void decode(std::string_view input, std::string& out);
   // True while an incomplete sequence is held.
   bool holding() const { return !held_.empty(); }
   // No more of the held sequence came in time: an ESC on its own is the Esc
-  // key itself; a sequence begun and not finished is dropped (so Alt-P, which
-  // sends ESC P and so begins a string, keeps back the keys after it only for
-  // that wait).
+  // key itself; ESC and a sequence's second byte alone ([, O, ], P, X, ^ or
+  // _) is Alt with that key, which types it; a sequence begun and not
+  // finished is dropped (so Alt-P with keys after it within the wait begins a
+  // string, which keeps them back).
   void settle(std::string& out);
 
  private:
@@ -44,7 +49,7 @@ class KeyDecoder {
 
   // What decides the held sequence, however long it ran: ESC, its second
   // byte, the first number and whether a ';' came, or that it is no key, or
-  // that a string's ESC came (a few bytes at most).
+  // that a string has a body or its ESC came (a few bytes at most).
   std::string held_;
 };
 

@@ -43,14 +43,16 @@ std::size_t g_installed = 0;  // how many of kSignals are ours
 
 // The modes in which a terminal gives its keys as typed, made from the modes
 // FOUND: no line editing, echo or flow control; Ctrl-Z a key (the console's
-// end of input), not a suspend; Ctrl-C still interrupts. With raw_output the
-// output too reaches the terminal exactly.
+// end of input), not a suspend, and Ctrl-\ a key (1Ch, as the keys' table has
+// it), not a quit; Ctrl-C still interrupts. With raw_output the output too
+// reaches the terminal exactly.
 termios raw_modes(const termios& found, bool raw_output) {
   termios raw = found;
   raw.c_iflag &= tcflag_t(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
   raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL | IEXTEN));
   if (raw_output) raw.c_oflag &= tcflag_t(~OPOST);
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;  // a stop from outside (SIGTSTP) gives the terminal back first
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // a quit from outside (SIGQUIT) still restores the terminal
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;

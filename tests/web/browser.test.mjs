@@ -461,6 +461,62 @@ test("Ctrl-C ends a run with status 130; run again restarts it without reloading
   await page.context().close();
 });
 
+// The keys' table (host/keys/key_bytes.h) as the page must type it: Ctrl with
+// a key its ASCII control character, Ctrl-@ (and Ctrl-Space, Ctrl-2) the
+// extended key 3 and never a lone 0, Ctrl-6 as Ctrl-^, Ctrl-C the interrupt;
+// Alt with a key the key alone, but Alt+Left and Alt+Right, the browser's Back
+// and Forward (the page's history of regions), left to it. Each key is
+// pressed through the page's own key handling, in the canvas.
+test("the page sends 00h 03h for Ctrl-@, and every Ctrl and Alt key as the keys' table says", async () => {
+  const page = await openPage("");
+  const press = (keys) => page.evaluate((keys) => keys.map(([key, mods]) => {
+    const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...mods });
+    document.getElementById("screen").dispatchEvent(event);
+    return { does: window.z100.lastKey, prevented: event.defaultPrevented };
+  }), keys);
+
+  // A real key press, as the browser makes it: Ctrl, Shift and 2 is Ctrl-@.
+  await page.focus("#screen");
+  await page.keyboard.press("Control+Shift+Digit2");
+  assert.deepEqual((await pageState(page)).lastKey, [0, 3], "Ctrl-@ typed at the keyboard");
+
+  const ctrl = [];
+  for (let c = 0x40; c < 0x60; c++) {
+    const key = String.fromCharCode(c);
+    const does = key === "@" ? [0, 3] : key === "C" ? "interrupt" : [c - 0x40];
+    ctrl.push([key, does]);
+    if (key >= "A" && key <= "Z") ctrl.push([key.toLowerCase(), does]);
+  }
+  ctrl.push([" ", [0, 3]], ["2", [0, 3]], ["6", [0x1e]], ["1", null], ["-", null], ["`", null]);
+  const ctrlPressed = await press(ctrl.map(([key]) => [key, { ctrlKey: true }]));
+  ctrl.forEach(([key, does], i) => {
+    assert.deepEqual(ctrlPressed[i].does, does, `Ctrl-${key}`);
+    assert.equal(ctrlPressed[i].prevented, does !== null, `Ctrl-${key}: kept from the browser`);
+  });
+
+  // Alt with every character and every named key: what the key types alone.
+  const keys = [];
+  for (let c = 0x20; c < 0x7f; c++) keys.push(String.fromCharCode(c));
+  keys.push("Enter", "Backspace", "Tab", "Escape", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Home", "End",
+            "Insert", "Delete", "PageUp", "PageDown", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
+            "F11", "F12");
+  const alone = await press(keys.map((key) => [key, {}]));
+  const withAlt = await press(keys.map((key) => [key, { altKey: true }]));
+  keys.forEach((key, i) => {
+    assert.notEqual(alone[i].does, null, `${key} alone`);
+    if (key === "ArrowLeft" || key === "ArrowRight") {
+      assert.deepEqual(withAlt[i], { does: null, prevented: false }, `Alt+${key}: the browser's`);
+    } else {
+      assert.deepEqual(withAlt[i].does, alone[i].does, `Alt+${key}`);
+    }
+  });
+  assert.deepEqual(alone[keys.indexOf("Enter")].does, [13]);
+  assert.deepEqual(alone[keys.indexOf("ArrowLeft")].does, [0, 0x4b]);
+  assert.deepEqual(alone[keys.indexOf("F12")].does, [0, 0x86]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test("one page, many runs: each program on a fresh machine, whatever ran before", async () => {
   const page = await openPage("");
   // Each run is started from the page's form; `stop` ends it early first.

@@ -3,14 +3,11 @@
 
 #include <SDL_keycode.h>
 
-#include "host/keys/scan_codes.h"
+#include "host/keys/key_bytes.h"
 
 namespace host::window {
 
 namespace {
-
-KeyResult bytes(uint8_t a) { return {KeyAction::kBytes, 1, {a, 0}, true}; }
-KeyResult extended(uint8_t scan) { return {KeyAction::kBytes, 2, {0, scan}, true}; }
 
 // The cursor and function keys, and the keypad's when Num Lock is off (with
 // it on, the keypad types digits as text).
@@ -49,35 +46,69 @@ bool is_modifier(int32_t sym) {
   }
 }
 
+// A key's action in the window: an own key of the table, or Ctrl-C.
+KeyResult action(keys::Does does) {
+  switch (does) {
+    case keys::Does::kInterrupt: return {KeyAction::kInterrupt, 0, {}, true};
+    case keys::Does::kFullScreen: return {KeyAction::kFullScreen, 0, {}, false};
+    case keys::Does::kBack: return {KeyAction::kBack, 0, {}, false};
+    case keys::Does::kForward: return {KeyAction::kForward, 0, {}, false};
+    case keys::Does::kTypes: break;
+  }
+  return {};
+}
+
+KeyResult typed(const keys::Typed& t) {
+  if (t.does != keys::Does::kTypes) return action(t.does);
+  return {KeyAction::kBytes, t.count, {t.bytes[0], t.bytes[1]}, true};
+}
+
+// The key's character for Ctrl's table: a letter as its capital, the keys of
+// the table's other characters as themselves (SDL's key codes are their
+// characters), minus with Shift as the key of _. Else 0.
+char ctrl_character(int32_t sym, uint16_t mod) {
+  if (sym >= SDLK_a && sym <= SDLK_z) return char('A' + (sym - SDLK_a));
+  if (sym == SDLK_MINUS) return mod & KMOD_SHIFT ? '_' : 0;
+  if (sym > 0 && sym < 0x7F) return char(sym);
+  return 0;
+}
+
+// What a key types alone (nothing: a character, whose text follows).
+KeyResult alone(int32_t sym, uint16_t mod) {
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return typed(*keys::named_key("Enter"));
+    case SDLK_BACKSPACE: return typed(*keys::named_key("Backspace"));
+    case SDLK_ESCAPE: return typed(*keys::named_key("Escape"));
+    case SDLK_TAB: return typed(*keys::named_key("Tab"));
+    default: break;
+  }
+  for (const Extended& e : kExtended)
+    if (e.sym == sym && (!e.keypad || !(mod & KMOD_NUM))) return typed(keys::extended(e.scan));
+  return {KeyAction::kNone, 0, {}, true};
+}
+
 }  // namespace
 
 KeyResult map_key(int32_t sym, uint16_t mod) {
   const bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT;
   if (is_modifier(sym)) return {};
   if (sym == SDLK_F12) return {mod & KMOD_SHIFT ? KeyAction::kRecord : KeyAction::kScreenshot, 0, {}, false};
-  // As a browser goes back and forward.
-  if (alt && !ctrl && sym == SDLK_LEFT) return {KeyAction::kBack, 0, {}, false};
-  if (alt && !ctrl && sym == SDLK_RIGHT) return {KeyAction::kForward, 0, {}, false};
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      if (alt) return {KeyAction::kFullScreen, 0, {}, false};
-      return bytes(0x0D);
-    case SDLK_BACKSPACE: return bytes(0x08);
-    case SDLK_ESCAPE: return bytes(0x1B);
-    case SDLK_TAB: return bytes(0x09);
-    default: break;
+  const KeyResult plain = alone(sym, mod);
+  if (plain.action == KeyAction::kBytes) {
+    // The window has every own Alt key of the table.
+    if (alt && !ctrl) {
+      const keys::Does own = keys::alt_key({keys::Does::kTypes, plain.count, {plain.bytes[0], plain.bytes[1]}});
+      if (own != keys::Does::kTypes) return action(own);
+    }
+    return plain;
   }
-  for (const Extended& e : kExtended)
-    if (e.sym == sym && (!e.keypad || !(mod & KMOD_NUM))) return extended(e.scan);
-  // Ctrl with a letter is its control byte; Ctrl and Alt together are left
-  // alone, as AltGr on many layouts types characters that way.
-  if (ctrl && !alt) {
-    if (sym == SDLK_c) return {KeyAction::kInterrupt, 0, {}, true};
-    if (sym >= SDLK_a && sym <= SDLK_z) return bytes(uint8_t(sym - SDLK_a + 1));
-    if (sym == SDLK_SPACE || sym == SDLK_2) return extended(scan::kCtrlAt);
-  }
-  return {KeyAction::kNone, 0, {}, true};
+  // Ctrl with a character is its control character of the table; Ctrl and
+  // Alt together are left alone, as AltGr on many layouts types characters
+  // that way.
+  if (ctrl && !alt)
+    if (const keys::Typed* t = keys::ctrl_key(ctrl_character(sym, mod))) return typed(*t);
+  return plain;
 }
 
 std::size_t text_bytes(const char* utf8, uint8_t* out, std::size_t room) {

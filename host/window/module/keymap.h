@@ -2,7 +2,8 @@
 // The window's keyboard as console keys. Characters arrive as text input (so
 // shifted and composed characters are what the user typed); a key that went
 // down is looked at only for what has no text: Enter, Backspace, Esc, Tab,
-// Ctrl with a letter, the cursor and function keys, and the window's own keys.
+// the cursor and function keys, Ctrl with a character, and the window's own
+// keys, as the keys' table says (host/keys/key_bytes.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -77,6 +77,41 @@ TEST(Options, TheDisplaysAreTheFrontEndsTable) {
   EXPECT_EQ(host::find_front_end("auto"), nullptr);
 }
 
+// The table makes the parser, the help and the refusals: each option is
+// taken by its name (a switch with no value, the others with one), has its
+// line in the help, and one with values takes each of them and refuses any
+// other by naming them all.
+TEST(Options, TheTableMakesTheParserTheHelpAndTheRefusals) {
+  const std::string help = host::usage("prog", "Draws.");
+  for (const host::OptionRow& row : host::option_table()) {
+    const std::string name = std::string("--") + row.name;
+    const bool takes = row.value || row.values;
+    std::string line = "\n  " + std::string(takes ? "" : row.letter ? std::string("-") + row.letter + ", " : "    ") + name +
+                       (takes ? "=" : " ");
+    EXPECT_NE(help.find(line), std::string::npos) << name;
+    EXPECT_NE(help.find(std::string(row.help).substr(0, std::string(row.help).find('\n'))), std::string::npos) << name;
+    host::Options o;
+    std::string error;
+    if (!takes) {
+      EXPECT_EQ(parse({name + "=1"}, o, error), host::ParseResult::kError) << name;
+      EXPECT_EQ(error, "option '" + name + "' doesn't allow an argument");
+      EXPECT_NE(parse({name}, o, error), host::ParseResult::kError) << name;
+      continue;
+    }
+    EXPECT_EQ(parse({name}, o, error), host::ParseResult::kError) << name;
+    EXPECT_EQ(error, "option '" + name + "' requires an argument");
+    if (!row.values) continue;
+    const std::vector<std::string> values = row.values();
+    std::string all;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_EQ(parse({name + "=" + values[i]}, o, error), host::ParseResult::kRun) << name << "=" << values[i] << ": " << error;
+      all += (i == 0 ? "" : i + 1 == values.size() ? " or " : ", ") + values[i];
+    }
+    EXPECT_EQ(parse({name + "=x"}, o, error), host::ParseResult::kError);
+    EXPECT_NE(error.find(all), std::string::npos) << error;
+  }
+}
+
 TEST(Options, HelpAndVersionWinOverTheRest) {
   host::Options o;
   std::string error;

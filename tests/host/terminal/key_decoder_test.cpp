@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/keys/key_bytes.h"
 #include "host/terminal/key_decoder.h"
 
 namespace {
@@ -30,6 +34,7 @@ TEST(KeyDecoder, CursorAndFunctionKeysBecomeExtendedKeys) {
       {"\x1bOP", extended(0x3B)},  {"\x1b[15~", extended(0x3F)}, {"\x1b[21~", extended(0x44)},
       {"\x1b[24~", extended(0x86)}, {"\x1b[1;5A", extended(0x48)},  // with a modifier: the plain key
       {std::string(1, '\0'), extended(0x03)},                        // Ctrl-@
+      {"\x1b[Z", "\t"},                                              // Shift+Tab: Tab
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.in), c.out) << c.in.substr(1);
 }
@@ -37,7 +42,8 @@ TEST(KeyDecoder, CursorAndFunctionKeysBecomeExtendedKeys) {
 TEST(KeyDecoder, OrdinaryKeysEscAloneAndUnknownSequences) {
   EXPECT_EQ(decode("ab\r\x7f"), "ab\r\x7f");
   EXPECT_EQ(decode("\x1b"), "\x1b");           // Esc pressed on its own
-  EXPECT_EQ(decode("\x1bx"), "\x1bx");         // Esc, then x
+  EXPECT_EQ(decode("\x1bx"), "x");             // Alt-x: the key alone
+  EXPECT_EQ(decode("\x1b\x1bx"), "\x1bx");     // Esc, then Alt-x
   EXPECT_EQ(decode("a\x1b[99~b"), "ab");       // unknown: dropped, not typed as text
   EXPECT_EQ(decode("\x1b[200~z\x1b[201~"), "z");  // bracketed paste markers
   EXPECT_EQ(decode("\x1b[12"), "");            // cut off
@@ -104,7 +110,7 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
       {{"\x1b", "[", "2", "4", "~"}, extended(0x86)},
       {{"\x1b[" + std::string(100, '0') + "3", "~"}, extended(0x53)},  // however long, held small
       {{"\x1b", "\x1b", "[B"}, "\x1b" + extended(0x50)},
-      {{"\x1b", "q"}, "\x1bq"},  // Esc, then q
+      {{"\x1b", "q"}, "q"},      // Alt-q, its ESC in a read of its own
       {{"\x1b", ""}, "\x1b"},    // Esc alone: the wait decides
       {{"a\x1b[1"}, "a"},         // begun and never finished: dropped
   };
@@ -134,6 +140,84 @@ TEST(KeyDecoder, HoldsOnlyWhatMayBeTheStartOfAKey) {
   d.decode("C", out);
   EXPECT_FALSE(d.holding());
   EXPECT_EQ(out, "ab" + extended(0x4D));
+}
+
+// Esc, and a key after it once the wait for more has run out: both, as
+// typed (Alt is only what comes with the ESC).
+TEST(KeyDecoder, EscThenAKeyAfterTheWaitIsBoth) {
+  host::KeyDecoder d;
+  std::string out;
+  d.decode("\x1b", out);
+  d.settle(out);
+  d.decode("x", out);
+  d.decode("\x1b", out);
+  d.settle(out);
+  d.decode("[A", out);
+  EXPECT_EQ(out, "\x1bx\x1b[A");
+}
+
+using host::keys::Does;
+
+std::string bytes(const host::keys::Typed& t) { return std::string(reinterpret_cast<const char*>(t.bytes), t.count); }
+
+// Every row of Ctrl's table, as a terminal sends it: the control character,
+// 00h to 1Fh (Space, 2 and 6 send the bytes of the rows they stand for).
+// Ctrl-C never reaches the decoder: the terminal's own interrupt (its modes
+// keep it; terminal_owner_test) ends the run.
+TEST(KeyDecoder, EveryCtrlKeyTypesWhatTheKeysTableSays) {
+  for (const host::keys::CtrlKey& row : host::keys::kCtrlKeys) {
+    if (row.typed.does == Does::kInterrupt) continue;
+    const std::string sent(1, char(row.key - 0x40));
+    EXPECT_EQ(decode(sent), bytes(row.typed)) << "Ctrl-" << row.key;
+    if (row.key == '[') continue;  // ESC: what follows it would be Alt's
+    EXPECT_EQ(decode("a" + sent + "b"), "a" + bytes(row.typed) + "b") << "Ctrl-" << row.key;
+  }
+}
+
+// Alt with any key types what the key types alone. A terminal sends Alt as
+// ESC before the key's bytes, or in a cursor or function key's sequence as
+// its modifier 3; the table's own Alt keys the terminal has none of, so they
+// too type the key alone. (ESC ESC is Esc twice: Alt+Esc cannot be told from
+// it.)
+TEST(KeyDecoder, EveryAltKeyTypesTheKeyAlone) {
+  for (char c = 0x20; c < 0x7F; ++c) {
+    const std::string key(1, c);
+    EXPECT_EQ(decode("\x1b" + key), decode(key)) << "Alt+" << key;
+    // Alone in its read and then the wait, as a user types it.
+    host::KeyDecoder d;
+    std::string out;
+    d.decode("\x1b" + key, out);
+    d.settle(out);
+    EXPECT_EQ(out, key) << "Alt+" << key << ", then the wait";
+  }
+  const struct {
+    const char* name;
+    std::string alone, with_alt;  // as a terminal sends them
+  } named[] = {
+      {"Enter", "\r", "\x1b\r"},         {"Backspace", "\x7f", "\x1b\x7f"},  // (DEL, which line input takes as Backspace)
+      {"Tab", "\t", "\x1b\t"},           {"ArrowUp", "\x1b[A", "\x1b[1;3A"},
+      {"ArrowDown", "\x1b[B", "\x1b[1;3B"}, {"ArrowLeft", "\x1b[D", "\x1b[1;3D"},
+      {"ArrowRight", "\x1b[C", "\x1b[1;3C"}, {"Home", "\x1b[H", "\x1b[1;3H"},
+      {"End", "\x1b[F", "\x1b[1;3F"},     {"Insert", "\x1b[2~", "\x1b[2;3~"},
+      {"Delete", "\x1b[3~", "\x1b[3;3~"}, {"PageUp", "\x1b[5~", "\x1b[5;3~"},
+      {"PageDown", "\x1b[6~", "\x1b[6;3~"}, {"F1", "\x1bOP", "\x1b[1;3P"},
+      {"F2", "\x1bOQ", "\x1b[1;3Q"},      {"F3", "\x1bOR", "\x1b[1;3R"},
+      {"F4", "\x1bOS", "\x1b[1;3S"},      {"F5", "\x1b[15~", "\x1b[15;3~"},
+      {"F6", "\x1b[17~", "\x1b[17;3~"},   {"F7", "\x1b[18~", "\x1b[18;3~"},
+      {"F8", "\x1b[19~", "\x1b[19;3~"},   {"F9", "\x1b[20~", "\x1b[20;3~"},
+      {"F10", "\x1b[21~", "\x1b[21;3~"},  {"F11", "\x1b[23~", "\x1b[23;3~"},
+      {"F12", "\x1b[24~", "\x1b[24;3~"},
+  };
+  for (const host::keys::NamedKey& key : host::keys::kNamedKeys) {
+    if (std::string_view(key.name) == "Escape") continue;
+    const auto* sent = std::find_if(std::begin(named), std::end(named),
+                                    [&](const auto& n) { return std::string_view(n.name) == key.name; });
+    ASSERT_NE(sent, std::end(named)) << key.name << ": what a terminal sends for it is not in this test";
+    if (std::string_view(key.name) != "Backspace") {
+      EXPECT_EQ(decode(sent->alone), bytes(key.typed)) << key.name;
+    }
+    EXPECT_EQ(decode(sent->with_alt), decode(sent->alone)) << "Alt+" << key.name;
+  }
 }
 
 }  // namespace

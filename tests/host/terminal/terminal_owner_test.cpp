@@ -64,6 +64,7 @@ class Child {
     cooked.c_oflag |= OPOST | ONLCR;
     cooked.c_cc[VINTR] = 3;
     cooked.c_cc[VSUSP] = 26;
+    cooked.c_cc[VQUIT] = 28;
     cooked.c_cc[VMIN] = 1;
     winsize size{25, 80, 0, 0};
     int slave = -1, report[2], go[2];
@@ -133,7 +134,8 @@ class Child {
     return eventually([&] {
       const termios m = modes();
       return !(m.c_lflag & (ICANON | ECHO | IEXTEN)) && (m.c_lflag & ISIG) && !(m.c_iflag & (ICRNL | IXON)) &&
-             bool(m.c_oflag & OPOST) == !raw_output && m.c_cc[VMIN] == 1;
+             bool(m.c_oflag & OPOST) == !raw_output && m.c_cc[VMIN] == 1 &&
+             m.c_cc[VSUSP] == _POSIX_VDISABLE && m.c_cc[VQUIT] == _POSIX_VDISABLE;  // Ctrl-Z, Ctrl-\ keys
     });
   }
 

@@ -4,7 +4,9 @@
 #include <SDL_keycode.h>
 
 #include <string>
+#include <string_view>
 
+#include "host/keys/key_bytes.h"
 #include "host/window/module/keymap.h"
 
 namespace {
@@ -19,6 +21,13 @@ struct KeyCase {
   std::string bytes;
   bool is_key;
 };
+
+void expect_key(const KeyCase& c) {
+  const host::window::KeyResult k = host::window::map_key(c.sym, c.mod);
+  EXPECT_EQ(k.action, c.action) << c.name;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(k.bytes), k.count), c.bytes) << c.name;
+  EXPECT_EQ(k.is_key, c.is_key) << c.name;
+}
 
 TEST(WindowKeymap, KeysWithoutTextBecomeConsoleKeys) {
   using std::string;
@@ -48,6 +57,11 @@ TEST(WindowKeymap, KeysWithoutTextBecomeConsoleKeys) {
       {"Ctrl-A", SDLK_a, KMOD_LCTRL, KeyAction::kBytes, "\x01", true},
       {"Ctrl-Z", SDLK_z, KMOD_RCTRL, KeyAction::kBytes, "\x1a", true},
       {"Ctrl-Space", SDLK_SPACE, KMOD_LCTRL, KeyAction::kBytes, string("\0\x03", 2), true},
+      {"Ctrl-[", SDLK_LEFTBRACKET, KMOD_LCTRL, KeyAction::kBytes, "\x1b", true},
+      {"Ctrl-_ (Shift and minus)", SDLK_MINUS, KMOD_LCTRL | KMOD_LSHIFT, KeyAction::kBytes, "\x1f", true},
+      {"Ctrl and minus: its text", SDLK_MINUS, KMOD_LCTRL, KeyAction::kNone, "", true},
+      {"Alt+A: its text", SDLK_a, KMOD_LALT, KeyAction::kNone, "", true},
+      {"Alt+F1", SDLK_F1, KMOD_LALT, KeyAction::kBytes, string("\0\x3b", 2), true},
       {"Ctrl-C interrupts", SDLK_c, KMOD_LCTRL, KeyAction::kInterrupt, "", true},
       {"Ctrl-Alt-Q is AltGr's: its text", SDLK_q, KMOD_LCTRL | KMOD_LALT, KeyAction::kNone, "", true},
       {"a: its text", SDLK_a, KMOD_NONE, KeyAction::kNone, "", true},
@@ -59,11 +73,88 @@ TEST(WindowKeymap, KeysWithoutTextBecomeConsoleKeys) {
       {"Ctrl alone", SDLK_RCTRL, KMOD_RCTRL, KeyAction::kNone, "", false},
       {"Caps Lock", SDLK_CAPSLOCK, KMOD_NONE, KeyAction::kNone, "", false},
   };
-  for (const KeyCase& c : cases) {
-    const host::window::KeyResult k = host::window::map_key(c.sym, c.mod);
-    EXPECT_EQ(k.action, c.action) << c.name;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(k.bytes), k.count), c.bytes) << c.name;
-    EXPECT_EQ(k.is_key, c.is_key) << c.name;
+  for (const KeyCase& c : cases) expect_key(c);
+}
+
+using host::keys::Does;
+using host::keys::Typed;
+
+// What map_key gives for a key that types `typed`, as the keys' table says.
+KeyCase expected(const char* name, int32_t sym, uint16_t mod, const Typed& typed) {
+  switch (typed.does) {
+    case Does::kTypes:
+      return {name, sym, mod, KeyAction::kBytes, std::string(reinterpret_cast<const char*>(typed.bytes), typed.count), true};
+    case Does::kInterrupt: return {name, sym, mod, KeyAction::kInterrupt, "", true};
+    case Does::kFullScreen: return {name, sym, mod, KeyAction::kFullScreen, "", false};
+    case Does::kBack: return {name, sym, mod, KeyAction::kBack, "", false};
+    case Does::kForward: return {name, sym, mod, KeyAction::kForward, "", false};
+  }
+  return {};
+}
+
+// The window's keys of the table's named keys.
+int32_t named_sym(std::string_view name) {
+  const struct {
+    const char* name;
+    int32_t sym;
+  } syms[] = {
+      {"Enter", SDLK_RETURN},   {"Backspace", SDLK_BACKSPACE}, {"Tab", SDLK_TAB},     {"Escape", SDLK_ESCAPE},
+      {"ArrowUp", SDLK_UP},     {"ArrowDown", SDLK_DOWN},      {"ArrowLeft", SDLK_LEFT}, {"ArrowRight", SDLK_RIGHT},
+      {"Home", SDLK_HOME},      {"End", SDLK_END},             {"Insert", SDLK_INSERT}, {"Delete", SDLK_DELETE},
+      {"PageUp", SDLK_PAGEUP},  {"PageDown", SDLK_PAGEDOWN},   {"F1", SDLK_F1},       {"F2", SDLK_F2},
+      {"F3", SDLK_F3},          {"F4", SDLK_F4},               {"F5", SDLK_F5},       {"F6", SDLK_F6},
+      {"F7", SDLK_F7},          {"F8", SDLK_F8},               {"F9", SDLK_F9},       {"F10", SDLK_F10},
+      {"F11", SDLK_F11},        {"F12", SDLK_F12},
+  };
+  for (const auto& s : syms)
+    if (name == s.name) return s.sym;
+  return SDLK_UNKNOWN;
+}
+
+// Every row of Ctrl's table, by the window's keys that type it (SDL's key
+// code of a character is the character; on the layout SDL reports keys by,
+// @, ^ and _ are Shift with 2, 6 and minus), and the table's other keys.
+TEST(WindowKeymap, EveryCtrlKeyTypesWhatTheKeysTableSays) {
+  for (const host::keys::CtrlKey& row : host::keys::kCtrlKeys) {
+    const std::string name = std::string("Ctrl-") + row.key;
+    const int32_t sym = row.key >= 'A' && row.key <= 'Z' ? row.key - 'A' + SDLK_a : row.key;
+    expect_key(expected(name.c_str(), sym, KMOD_LCTRL, row.typed));
+    expect_key(expected((name + " with Shift").c_str(), sym, KMOD_RCTRL | KMOD_LSHIFT, row.typed));
+    const struct {
+      char key;
+      int32_t sym;
+    } shifted[] = {{'@', SDLK_2}, {'^', SDLK_6}, {'_', SDLK_MINUS}};
+    for (const auto& s : shifted)
+      if (row.key == s.key) expect_key(expected((name + " as Shift and its key").c_str(), s.sym, KMOD_LCTRL | KMOD_RSHIFT, row.typed));
+  }
+  for (const host::keys::CtrlAlias& a : host::keys::kCtrlAliases) {
+    const std::string name = std::string("Ctrl-") + a.key + " as Ctrl-" + a.as;
+    expect_key(expected(name.c_str(), a.key, KMOD_LCTRL, *host::keys::ctrl_key(a.as)));
+  }
+}
+
+// Alt with any key types what the key types alone, but the table's own Alt
+// keys, which the window has every one of.
+TEST(WindowKeymap, EveryAltKeyIsTheKeyAloneOrTheWindowsOwn) {
+  for (char c = 0x20; c < 0x7F; ++c) {
+    if (c >= 'A' && c <= 'Z') continue;  // (SDL's key codes of letters are small)
+    const std::string name = std::string("Alt+") + c;
+    const host::window::KeyResult alone = host::window::map_key(c, KMOD_NONE);
+    expect_key({name.c_str(), c, KMOD_LALT, alone.action,
+                std::string(reinterpret_cast<const char*>(alone.bytes), alone.count), alone.is_key});
+  }
+  for (const host::keys::NamedKey& key : host::keys::kNamedKeys) {
+    const int32_t sym = named_sym(key.name);
+    ASSERT_NE(sym, SDLK_UNKNOWN) << key.name << ": the window's key is not in this test";
+    const std::string name = std::string("Alt+") + key.name;
+    if (const Does own = host::keys::alt_key(key.typed); own != Does::kTypes) {
+      expect_key(expected(name.c_str(), sym, KMOD_RALT, {own, 0, {}}));
+    } else if (sym == SDLK_F12) {
+      expect_key({name.c_str(), sym, KMOD_LALT, KeyAction::kScreenshot, "", false});  // F12's own, as alone
+    } else {
+      expect_key(expected(name.c_str(), sym, KMOD_LALT, key.typed));
+      expect_key(expected(key.name, sym, KMOD_NONE, key.typed));
+    }
   }
 }
 
