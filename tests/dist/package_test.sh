@@ -9,9 +9,11 @@
 #    scratch roots: the programs' package alone (headless runs give the build
 #    tree's picture and console bytes; the window and terminal graphics name
 #    the package that has them), then every package (hardening and debug
-#    files of every binary, terminal graphics finding their module, a client
-#    of the library built with pkg-config), the man pages, menu entries,
-#    icons, completion, AppStream metadata and the README's links; lintian.
+#    files of every binary and the shared library, terminal graphics finding
+#    their module, a C client of the library built with pkg-config that
+#    finds the window module beside the library), the man pages, menu
+#    entries, icons, completion, AppStream metadata and the README's links;
+#    lintian.
 # Usage: package_test.sh CMAKE SOURCE-DIR BUILD-DIR LIBDIR
 # Exit 77 (skipped) when a tool that builds or checks the packages is missing.
 set -u
@@ -89,8 +91,9 @@ wait "$first" || { cat "$work/pkg.err" >&2; fail "make-packages"; }
 version=$(head -n 1 "$source/VERSION")
 arch=$(dpkg --print-architecture)
 deb() { echo "$work/pkg/$1_${version}-1_${arch}.deb"; }
-packages=(z100-fractals z100-fractals-window z100-fractals-terminal libz100gfx-dev)
-for p in "${packages[@]}" z100-fractals-dbgsym z100-fractals-window-dbgsym z100-fractals-terminal-dbgsym; do
+packages=(z100-fractals z100-fractals-window z100-fractals-terminal libz100gfx0 libz100gfx-dev)
+dbgsym=(z100-fractals-dbgsym z100-fractals-window-dbgsym z100-fractals-terminal-dbgsym libz100gfx0-dbgsym)
+for p in "${packages[@]}" "${dbgsym[@]}"; do
   [ -f "$(deb "$p")" ] || fail "no $(basename "$(deb "$p")")"
 done
 for f in "$work/pkg/"*.deb; do
@@ -114,7 +117,12 @@ for p in z100-fractals-window z100-fractals-terminal; do
 done
 [[ $(field z100-fractals-window Depends) == *libsdl2* ]] || fail "the window's package does not depend on SDL2"
 [[ $(field z100-fractals-terminal Depends) == *libchafa* ]] || fail "terminal graphics' package does not depend on chafa"
-[[ $(field libz100gfx-dev Depends) == *libpng-dev* ]] || fail "libz100gfx-dev does not depend on libpng-dev"
+# The -dev package's CMake package and .pc ask for the shared library alone;
+# the library opens giflib by its soname, as the programs do.
+[[ $(field libz100gfx-dev Depends) == *"libz100gfx0 (= ${version}-1)"* ]] || fail "libz100gfx-dev does not depend on libz100gfx0"
+for lib in libpng16-16 libstdc++6 "libgif7 (>= 5.1)"; do
+  [[ $(field libz100gfx0 Depends) == *"$lib"* ]] || fail "libz100gfx0 does not depend on $lib: $(field libz100gfx0 Depends)"
+done
 
 # --- The programs' package alone.
 case_name=programs-alone
@@ -135,8 +143,15 @@ done
 DISPLAY=:4077 "$alone/usr/bin/mandelbrot-explorer" --display=window </dev/null >/dev/null 2>"$work/window-alone.err"
 status=$?
 [ "$status" = 3 ] || fail "--display=window without its package: status $status"
-[ "$(cat "$work/window-alone.err")" = "mandelbrot-explorer: --display=window: the window module (z100-window.so) is not installed: install the package z100-fractals-window" ] ||
-  fail "--display=window without its package said: $(cat "$work/window-alone.err")"
+# Where it looked: its own folder, the module folder from there, and the
+# installed module folder (a module there, installed on this machine, would
+# have been found).
+multiarch=$(basename "$libdir")
+looked="$(realpath -m "$alone")/usr/bin/, $(realpath -m "$alone")/usr/lib/$multiarch/z100-fractals/ and /usr/lib/$multiarch/z100-fractals/"
+if [ ! -e "/usr/lib/$multiarch/z100-fractals/z100-window.so" ]; then
+  [ "$(cat "$work/window-alone.err")" = "mandelbrot-explorer: --display=window: the window module (z100-window.so) is not installed (looked in $looked): install the package z100-fractals-window" ] ||
+    fail "--display=window without its package said: $(cat "$work/window-alone.err")"
+fi
 tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
 if command -v tmux >/dev/null 2>&1; then
   tm new-session -d -s alone -x 100 -y 40 \
@@ -148,14 +163,15 @@ if command -v tmux >/dev/null 2>&1; then
   tm send-keys -t alone Enter Enter Enter x
   for _ in $(seq 100); do [ -f "$work/term-alone.done" ] && break; sleep 0.1; done
   [ -f "$work/term-alone.done" ] || fail "mandelbrot-direct in a terminal did not end"
-  [ "$(cat "$work/term-alone.err")" = "mandelbrot-direct: terminal graphics: the termgfx module (z100-termgfx.so) is not installed: install the package z100-fractals-terminal" ] ||
+  [ -e "/usr/lib/$multiarch/z100-fractals/z100-termgfx.so" ] ||
+    [ "$(cat "$work/term-alone.err")" = "mandelbrot-direct: terminal graphics: the termgfx module (z100-termgfx.so) is not installed (looked in $looked): install the package z100-fractals-terminal" ] ||
     fail "terminal graphics without their package said: $(cat "$work/term-alone.err")"
 fi
 
 # --- Every package.
 case_name=package
 root=$work/root
-for p in "${packages[@]}" z100-fractals-dbgsym z100-fractals-window-dbgsym z100-fractals-terminal-dbgsym; do
+for p in "${packages[@]}" "${dbgsym[@]}"; do
   dpkg-deb -x "$(deb "$p")" "$root" || fail "dpkg-deb -x $p"
 done
 
@@ -172,8 +188,8 @@ skip=()
 [[ $features == *stackprotector* ]] || skip+=(--nostackprotector)
 [[ $features == *fortify* ]] || skip+=(--nofortify)
 [[ $features == *branch* ]] || skip+=(--nocfprotection)
-binaries=("$root/usr/bin/"* "$root/usr/lib/$(basename "$libdir")/z100-fractals/"*.so)
-[ ${#binaries[@]} -eq 6 ] || fail "expected 4 programs and 2 modules: ${binaries[*]}"
+binaries=("$root/usr/bin/"* "$root/usr/lib/$(basename "$libdir")/z100-fractals/"*.so "$root/usr/lib/$(basename "$libdir")/"libz100gfx.so.*.*.*)
+[ ${#binaries[@]} -eq 7 ] || fail "expected 4 programs, 2 modules and the shared library: ${binaries[*]}"
 for b in "${binaries[@]}"; do
   checked=$(hardening-check "${skip[@]}" "$b")
   if [ $? -ne 0 ]; then
@@ -221,7 +237,7 @@ for p in mandelbrot-explorer mandelbrot-direct; do
   done
 done
 # A section 3 page for every entry of the library's header.
-entries=$(grep -o '^void gd_[a-z_]*' "$root/usr/include/z100gfx/gfxlib/gd.h" | cut -c6-)
+entries=$(grep -o '^void gd_[a-z_]*' "$root/usr/include/z100gfx/gd.h" | cut -c6-)
 [ -n "$entries" ] || fail "no entries found in gd.h"
 for e in $entries z100gfx; do
   page=$root/usr/share/man/man3/$e.3.gz
@@ -249,7 +265,7 @@ done
 doc=$root/usr/share/doc/z100-fractals
 for f in copyright changelog.gz changelog.Debian.gz; do [ -f "$doc/$f" ] || fail "no $f"; done
 grep -q "^License: MIT" "$doc/copyright" || fail "copyright names no MIT licence"
-for p in z100-fractals-window z100-fractals-terminal libz100gfx-dev; do
+for p in z100-fractals-window z100-fractals-terminal libz100gfx0 libz100gfx-dev; do
   [ -e "$root/usr/share/doc/$p/copyright" ] || fail "$p has no copyright"
 done
 # The README's links: each file it links or shows is in the package.
@@ -295,33 +311,52 @@ Try 'mandelbrot-direct --help' for more information." ] || fail "an unrecognized
 "$root/usr/bin/sierpinski-triangle" --vers | grep -q "^Copyright (C) [0-9]* " || fail "--version has no copyright line"
 "$root/usr/bin/sierpinski-triangle" --version | grep -q "^License MIT" || fail "--version has no licence"
 
-# A client of the library, built with pkg-config alone against the package,
-# runs headless.
+# A client of the library in C, built with pkg-config alone against the
+# package, runs headless; from a folder of its own it opens the window module
+# that the package installs beside the library.
 case_name=package-pkg-config
 mkdir -p "$work/client"
-cat >"$work/client/diagonal.cpp" <<'CLIENT'
-#include <cstdint>
-#include "gfxlib/gd.h"
-#include "host/run/run.h"
+cat >"$work/client/diagonal.c" <<'CLIENT'
+#include <z100gfx/gd.h>
+#include <z100gfx/run.h>
 static uint16_t status;
-static int draw() {
+static int draw(void) {
+  uint16_t key;
   gd_init_display(2, 1, &status);
   gd_set_color(7);
   gd_move(0, 0);
   gd_line_to(639, 239);
-  uint16_t key;
   gd_read_key(&key);
   gd_close_display();
   return status == GD_OK ? 0 : 1;
 }
-int main(int argc, char** argv) { return host::run_program(argc, argv, {"diagonal", "Draws a line."}, draw); }
+int main(int argc, char **argv) { return z100gfx_run(argc, argv, "diagonal", draw); }
 CLIENT
 flags=$(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_PATH=$root/usr/lib/$(basename "$libdir")/pkgconfig \
         pkg-config --cflags --libs z100gfx) || fail "pkg-config z100gfx"
-c++ -std=c++20 "$work/client/diagonal.cpp" $flags -o "$work/client/diagonal" 2>"$work/client/log" ||
+cc -std=c99 -Wall -Werror "$work/client/diagonal.c" $flags -o "$work/client/diagonal" 2>"$work/client/log" ||
   { cat "$work/client/log" >&2; fail "the client does not build with: $flags"; }
-"$work/client/diagonal" --display=none --screenshot="$work/client/d.png" </dev/null >/dev/null || fail "the client's run"
+client_env=(env LD_LIBRARY_PATH="$root/usr/lib/$(basename "$libdir")")
+"${client_env[@]}" "$work/client/diagonal" --display=none --screenshot="$work/client/d.png" </dev/null >/dev/null ||
+  fail "the client's run"
 file "$work/client/d.png" | grep -q "PNG image data, 640 x 240" || fail "the client wrote no picture"
+if [ -n "${xvfb_pid:-}" ]; then
+  (cd "$work/client" && DISPLAY=:$(head -n 1 "$work/display") SDL_VIDEODRIVER=x11 \
+     exec "${client_env[@]}" ./diagonal --display=window </dev/null >"$work/client/window.out" 2>"$work/client/window.err") &
+  pid=$!
+  pids+=("$pid")
+  wid=
+  for _ in $(seq 100); do
+    wid=$(DISPLAY=:$(head -n 1 "$work/display") xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || { cat "$work/client/window.err" >&2; fail "the client ended before its window opened"; }
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window for the client"
+  grep -q "$root/usr/lib/$(basename "$libdir")/z100-fractals/z100-window.so" "/proc/$pid/maps" ||
+    fail "the client's window module is not the package's: $(grep -o '/[^ ]*z100-window.so' "/proc/$pid/maps" | head -n 1)"
+  kill "$pid"
+fi
 
 # Terminal graphics from the scratch root: its module found from the
 # program's own folder, the picture shown in block symbols.
