@@ -10,16 +10,18 @@
 // drawn one after another. Each card waits for a key, then the device is
 // closed; 'z' or 'Z' at a key wait stops.
 //
-// It uses nothing but the library header and the host's run_program, as any
-// program built against the installed package can.
+// A C++ program that calls only the library's C entries, as any program
+// built against the installed package can (the package installs this file
+// with the examples):
+//
+//   c++ gfx_example.cpp $(pkg-config --cflags --libs z100gfx) -o gfx-example
+#include <z100gfx/gd.h>
+#include <z100gfx/run.h>
+
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
-
-#include "gfxlib/gd.h"
-#include "host/run/run.h"
 
 namespace {
 
@@ -268,28 +270,29 @@ int main_flow() {
 // The mode, when one is given (before or after the machine options), else
 // every mode in turn. Each start chooses anew (a page starts the program many
 // times).
-bool take_mode(const std::vector<std::string>& operands, std::string& error) {
+int take_mode(int count, const char* const* operands, char* error, size_t error_size) {
   chosen.clear();
-  if (operands.size() > 1) {
-    error = "extra operand '" + operands[1] + "'";
-    return false;
+  if (count > 1) {
+    std::snprintf(error, error_size, "extra operand '%s'", operands[1]);
+    return 0;
   }
   for (const Mode& mode : kModes)
-    if (operands.empty() || operands[0] == mode.name) chosen.push_back(&mode);
+    if (count == 0 || operands[0] == std::string(mode.name)) chosen.push_back(&mode);
   if (chosen.empty()) {
-    error = "unknown mode '" + operands[0] + "': use";
-    for (const Mode& mode : kModes) error += std::string(" ") + mode.name;
+    std::string line = std::string("unknown mode '") + operands[0] + "': use";
+    for (const Mode& mode : kModes) line += std::string(" ") + mode.name;
+    std::snprintf(error, error_size, "%s", line.c_str());
+    return 0;
   }
-  return !chosen.empty();
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const host::ProgramInfo info = {
-      "gfx-example",
+  return z100gfx_run_with_operands(
+      argc, argv, "gfx-example",
       "Draws a test card with the graphics library in MODE: one of z100-240\n"
       "z100-480 cga-320 cga-640 cga-400 ega bios-4 bios-10h (none: each in turn).",
-      nullptr, "[MODE]", take_mode};
-  return host::run_program(argc, argv, info, main_flow);
+      "[MODE]", take_mode, main_flow);
 }

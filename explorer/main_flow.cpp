@@ -6,14 +6,11 @@
 #include "mandelbrot/dialogue.h"
 #include "mandelbrot/escape.h"
 #include "platform/dos/runtime.h"
-#include "world/start_display.h"
 #include "world/world.h"
 
 namespace explorer {
 
 using namespace mandelbrot;
-using world_display::wc_end;
-using world_display::wc_start;
 
 int main_flow() {
   // Before graphics start: the library refuses the clear and the move, and the
@@ -30,7 +27,7 @@ int main_flow() {
   // not reached when the stop key ends the picture are discarded.
   CountsAhead& counts = count_picture(p, kLastColumn, kLastRow);
 
-  wc_start(kDisplay, kDisplayVariant);  // clears the screen to background 0
+  wc_start_display(kDisplay, kDisplayVariant);  // clears the screen to background 0
   wc_set_window(0.0, 640.0, 0.0, 240.0);
   gd_set_background(1);  // does not repaint
 
@@ -40,7 +37,7 @@ int main_flow() {
     for (int16_t i = 1; i <= kLastColumn; ++i) {
       if (mandelbrot::key_waiting()) last_key = platform::rt_getch();
       if (mandelbrot::is_stop_key(last_key)) {
-        wc_end();
+        wc_end_display();
         platform::rt_exit(kStopStatus);
       }
       // escape_count(plane_coordinate(i, a_step, ACORNER),
@@ -55,7 +52,7 @@ int main_flow() {
   uint16_t final_key = 0;
   gd_read_key(&final_key);
   platform::rt_getch();
-  wc_end();
+  wc_end_display();
   return 0;
 }
 

@@ -196,14 +196,16 @@ void gd_close(int16_t device, const uint16_t* restore) {
   gfx::close_device(device, restore);
 }
 
-Z100_NEVER_YIELDS void gd_plot(int16_t x, int16_t y) {
+// gd_plot and gd_set_color never give the page its thread either; C names
+// carry no tag, so the page's build names these two (web/CMakeLists.txt).
+void gd_plot(int16_t x, int16_t y) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
   const gfx::Point p = gfx::clamp_point(x, y, GD_X_CLAMPED, GD_Y_CLAMPED);
   gd_state.plot_point(p.x, p.y);
 }
 
-Z100_NEVER_YIELDS void gd_set_color(int16_t colour) {
+void gd_set_color(int16_t colour) {
   Entry entry(Entry::kNeedsDevice);
   if (entry.refused()) return;
   gd_state.driver.set_color(uint16_t(colour));

@@ -6,13 +6,28 @@
 // Arguments are 16-bit. Coordinates are unsigned in every bounds check: column 0
 // is the left edge, row 0 the bottom row. No entry returns a value; results go
 // to the caller's words and to the status location.
+//
+// Installed as <z100gfx/gd.h>, for C (C99 on) and C++ alike: the entries have
+// C linkage, and the codes are enumerators, typed in C++ (GD_OK is a uint16_t,
+// GD_DEV_BIOS an int16_t) and plain int constants in C.
 #pragma once
-#include <cstdint>
+#include <stdint.h>
 
-#include "platform/never_yields.h"
+// An enumeration of the given underlying type in C++, a plain one in C.
+#ifndef Z100GFX_ENUM
+#ifdef __cplusplus
+#define Z100GFX_ENUM(type) enum : type
+#else
+#define Z100GFX_ENUM(type) enum
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 // Status codes.
-enum : uint16_t {
+Z100GFX_ENUM(uint16_t) {
   GD_OK = 0x00,
   GD_BAD_DEVICE = 0x01,
   GD_CGA_BAD_MODE = 0x02,
@@ -75,7 +90,7 @@ enum : uint16_t {
 };
 
 // Device codes.
-enum : int16_t {
+Z100GFX_ENUM(int16_t) {
   GD_DEV_BIOS = -1,   // any display mode, drawn through the BIOS video service
   GD_DEV_CGA = 0,     // IBM Color Graphics Adapter, registers driven directly
   GD_DEV_Z100 = 1,    // Z-100 colour bit planes and CRT controller
@@ -84,11 +99,11 @@ enum : int16_t {
 };
 
 // The parameter block read by initialisation: five words, meaning by device.
-inline constexpr int GD_PARAMS_WORDS = 5;
-using gd_params = uint16_t[GD_PARAMS_WORDS];
+enum { GD_PARAMS_WORDS = 5 };
+typedef uint16_t gd_params[GD_PARAMS_WORDS];
 // The restore record read by close: seven words, meaning by device.
-inline constexpr int GD_RESTORE_WORDS = 7;
-using gd_restore = uint16_t[GD_RESTORE_WORDS];
+enum { GD_RESTORE_WORDS = 7 };
+typedef uint16_t gd_restore[GD_RESTORE_WORDS];
 
 // Initialise and close. The initialise entries register `status` as the
 // location for every later entry's status (a null location: nothing stored)
@@ -98,8 +113,8 @@ using gd_restore = uint16_t[GD_RESTORE_WORDS];
 void gd_init_default(int16_t device, int16_t variant, int16_t interlace, uint16_t* status);
 void gd_init_display(int16_t display, int16_t variant, uint16_t* status);
 void gd_init(int16_t device, int16_t submode, const uint16_t* params, uint16_t* status);
-void gd_close_default();
-void gd_close_display();
+void gd_close_default(void);
+void gd_close_display(void);
 void gd_close(int16_t device, const uint16_t* restore);
 
 // Every entry below needs an active device (else GD_NOT_INITIALISED, and
@@ -107,8 +122,8 @@ void gd_close(int16_t device, const uint16_t* restore);
 // point to words of the caller's.
 
 // Points and colours.
-Z100_NEVER_YIELDS void gd_plot(int16_t x, int16_t y);
-Z100_NEVER_YIELDS void gd_set_color(int16_t colour);
+void gd_plot(int16_t x, int16_t y);
+void gd_set_color(int16_t colour);
 void gd_set_background(int16_t colour);
 
 // Keyboard: need no initialisation and leave the status word unchanged.
@@ -118,7 +133,7 @@ void gd_key_ready(uint16_t* ready); // FFFFh when a key is waiting, else 0
 // Size, move and clear.
 void gd_get_max(uint16_t* max_x, uint16_t* max_y);
 void gd_move(int16_t x, int16_t y);
-void gd_clear();
+void gd_clear(void);
 
 // Write mode, line style and fill pattern.
 void gd_set_write_mode(int16_t mode, int16_t opaque);
@@ -131,3 +146,7 @@ void gd_get_pattern_solid(uint16_t* solid);
 // status word unchanged; its offsets are signed words.
 void gd_line_to(int16_t x, int16_t y);
 void gd_polar(int16_t r, int16_t angle, uint16_t* x_offset, uint16_t* y_offset);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif

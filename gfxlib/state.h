@@ -9,6 +9,7 @@
 
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
+#include "platform/never_yields.h"
 #include "platform/run_state.h"
 
 namespace gfx {

@@ -6,8 +6,9 @@
 // indirect call (a driver table's, say) to be such a one; it leaves the
 // functions so marked as compiled, so that the picture's inner loop runs
 // without the rewriting's checks. The mark is a tag in the function's name
-// there (web/CMakeLists.txt names the tag, not the functions), and nothing
-// elsewhere. A marked function that could reach a turn would break the
+// there (web/CMakeLists.txt names the tag, not the functions, but for the
+// library's C entries gd_plot and gd_set_color: a C name carries no tag), and
+// nothing elsewhere. A marked function that could reach a turn would break the
 // page's runs: mark only what plainly cannot.
 #pragma once
 

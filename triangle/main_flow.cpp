@@ -5,13 +5,10 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/runtime.h"
 #include "triangle/random.h"
-#include "world/start_default.h"
 #include "world/world.h"
 
 namespace triangle {
 
-using world_default::wc_end;
-using world_default::wc_start;
 
 namespace {
 
@@ -54,7 +51,7 @@ void check_stop_key() {
   if (ready != kKeyWaiting) return;
   gd_read_key(&key);  // any key is taken; only z and Z act
   if (key == 0x7A || key == 0x5A) {
-    wc_end();
+    wc_end_default();
     platform::rt_exit(kStopStatus);
   }
 }
@@ -65,7 +62,7 @@ int main_flow() {
   platform::rt_getch();
   seed_random(seed_of(read_elapsed(start)));
 
-  wc_start(kDevice, kVariant, kInterlace);
+  wc_start_default(kDevice, kVariant, kInterlace);
   gd_set_background(0);
   wc_reset();  // clears the screen to the background
   wc_set_color(7);
@@ -100,7 +97,7 @@ int main_flow() {
   platform::rt_printf("%s", kBell);
   uint16_t key = 0;
   gd_read_key(&key);  // any key; the picture stays up until then
-  wc_end();
+  wc_end_default();
   return 0;
 }
 

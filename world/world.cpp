@@ -2,9 +2,14 @@
 // The layer's state, setters, mapping and move, reset, colour and clear: what
 // both deliverables share. Every formula is evaluated one operation at a time,
 // in the order and with the operands as written, each result a `real`.
+#include <type_traits>
+
 #include "gfxlib/gd.h"
 #include "world/state.h"
 #include "world/world.h"
+
+// The C entries of world.h take doubles: the layer's real.
+static_assert(std::is_same_v<platform::real, double>);
 
 namespace world {
 

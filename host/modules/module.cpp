@@ -4,13 +4,17 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/io/io.h"
 
@@ -138,6 +142,79 @@ bool check_module_file(int fd, std::string& why) {
   return why.empty();
 }
 
+namespace {
+
+// `path` (absolute, a folder with a trailing '/') with its "." and ".."
+// steps taken out: the folder of an executable's real path with the
+// relative path from BINDIR appended, said as a user would look for it.
+std::string tidy_folder(const std::string& path) {
+  std::vector<std::string> steps;
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    const std::string step = path.substr(at, end - at);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    at = end + 1;
+  }
+  std::string tidy = "/";
+  for (const std::string& step : steps) tidy += step + "/";
+  return tidy;
+}
+
+// The real folder of the shared object this code is in, with a trailing
+// '/', or "" when it is in the program itself (the project's programs link
+// their own copy of the library; a user's program links libz100gfx.so.0).
+std::string library_folder() {
+  static const char here = 0;
+  Dl_info info{};
+  struct link_map* map = nullptr;
+  if (::dladdr1(&here, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr) return "";
+  // The program is the first object of its list, and the one without a name.
+  if (map->l_prev == nullptr || map->l_name == nullptr || map->l_name[0] == '\0') return "";
+  char* real = ::realpath(map->l_name, nullptr);
+  if (real == nullptr) return "";
+  std::string folder = real;
+  std::free(real);
+  if (folder.empty() || folder[0] != '/') return "";
+  return folder.substr(0, folder.rfind('/') + 1);
+}
+
+// The folders a module is looked for in, in order, each once: beside the
+// executable (a build tree, where programs and modules are built side by
+// side); the installed module folder reached from the executable's folder by
+// the path from BINDIR (a whole installed tree moved elsewhere); beside the
+// library, when it is a shared object (LIBDIR/z100-fractals from its own
+// real folder: a prefix installed anywhere); and LIBDIR/z100-fractals as this
+// build installs it, a full path.
+std::vector<std::string> module_folders(const std::string& program_folder) {
+  std::vector<std::string> folders;
+  const auto add = [&folders](const std::string& folder) {
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  };
+  add(program_folder);
+  add(tidy_folder(program_folder + Z100_MODULES_FROM_BIN));
+  if (const std::string library = library_folder(); !library.empty()) add(library + "z100-fractals/");
+  add(tidy_folder(Z100_MODULES_DIR));
+  return folders;
+}
+
+// "A", "A and B", "A, B and C".
+std::string listed(const std::vector<std::string>& items, const char* last) {
+  std::string list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) list += i + 1 == items.size() ? std::string(" ") + last + " " : std::string(", ");
+    list += items[i];
+  }
+  return list;
+}
+
+}  // namespace
+
 void* open_module(const char* name, const char* entry, std::string& error) {
   if (const char* why = missing_from_build(name)) {
     error = why;
@@ -149,10 +226,12 @@ void* open_module(const char* name, const char* entry, std::string& error) {
     error = "the " + std::string(name) + " module (" + file + ") cannot be found: the program's folder is unknown";
     return nullptr;
   }
-  std::string reason = "not found in " + dir + " or " + dir + Z100_MODULES_FROM_BIN;
+  const std::vector<std::string> folders = module_folders(dir);
+  std::string reason = "not found in " + listed(folders, "or");
   bool present = false;
   // Only full paths: a module is never looked up on the library search path.
-  for (const std::string& candidate : {dir + file, dir + Z100_MODULES_FROM_BIN + file}) {
+  for (const std::string& folder : folders) {
+    const std::string candidate = folder + file;
     // Opened once, and what is loaded is the file looked at, through its
     // descriptor: a name swapped meanwhile for another file changes nothing.
     // Not held up by a pipe at the name (a pipe is no module).
@@ -194,7 +273,8 @@ void* open_module(const char* name, const char* entry, std::string& error) {
                         : std::strcmp(name, "termgfx") == 0 ? Z100_TERMGFX_PACKAGE
                                                             : "";
   if (!present && *package) {
-    error = "the " + std::string(name) + " module (" + file + ") is not installed: install the package " + package;
+    error = "the " + std::string(name) + " module (" + file + ") is not installed (looked in " + listed(folders, "and") +
+            "): install the package " + package;
     return nullptr;
   }
   error = "the " + std::string(name) + " module (" + file + ") " + reason;

@@ -11,8 +11,9 @@
 #    programs' package alone (headless runs give the build tree's picture and
 #    console bytes; the window and terminal graphics name the package that
 #    has them; no menu entry), then every package (hardening and debug files
-#    of every binary, terminal graphics finding their module, a client of
-#    the library built with pkg-config and with CMake, the -dev package
+#    of every binary and the shared library, terminal graphics finding their
+#    module, a C client of the library built with pkg-config and with CMake
+#    that finds the window module beside the library, the -dev package
 #    depending on what its CMake package and .pc ask for and on nothing
 #    else), the man pages, menu entries, icons, completion, AppStream
 #    metadata and the README's links; the autopkgtests (debian/tests) on the
@@ -96,8 +97,9 @@ wait "$first" || { cat "$work/pkg.err" >&2; fail "make-packages"; }
 version=$(head -n 1 "$source/VERSION")
 arch=$(dpkg --print-architecture)
 deb() { echo "$work/pkg/$1_${version}-1_${arch}.deb"; }
-packages=(z100-fractals z100-fractals-window z100-fractals-terminal libz100gfx-dev)
-for p in "${packages[@]}" z100-fractals-dbgsym z100-fractals-window-dbgsym z100-fractals-terminal-dbgsym; do
+packages=(z100-fractals z100-fractals-window z100-fractals-terminal libz100gfx0 libz100gfx-dev)
+dbgsym=(z100-fractals-dbgsym z100-fractals-window-dbgsym z100-fractals-terminal-dbgsym libz100gfx0-dbgsym)
+for p in "${packages[@]}" "${dbgsym[@]}"; do
   [ -f "$(deb "$p")" ] || fail "no $(basename "$(deb "$p")")"
 done
 source_files=("z100-fractals_${version}-1.dsc" "z100-fractals_${version}.orig.tar.gz" "z100-fractals_${version}-1.debian.tar.xz")
@@ -173,6 +175,12 @@ for p in "${menu_programs[@]}"; do
   done
 done
 contents z100-fractals | grep -E '^/usr/share/(applications|icons|metainfo)/' && fail "menu entries in z100-fractals, which only recommends the window"
+# The -dev package's CMake package and .pc ask for the shared library alone;
+# the library opens giflib by its soname, as the programs do.
+[[ $(field libz100gfx-dev Depends) == *"libz100gfx0 (= ${version}-1)"* ]] || fail "libz100gfx-dev does not depend on libz100gfx0"
+for lib in libpng16-16 libstdc++6 "libgif7 (>= 5.1)"; do
+  [[ $(field libz100gfx0 Depends) == *"$lib"* ]] || fail "libz100gfx0 does not depend on $lib: $(field libz100gfx0 Depends)"
+done
 
 # --- The programs' package alone.
 case_name=programs-alone
@@ -194,8 +202,15 @@ done
 DISPLAY=:4077 "$alone/usr/bin/mandelbrot-explorer" --display=window </dev/null >/dev/null 2>"$work/window-alone.err"
 status=$?
 [ "$status" = 3 ] || fail "--display=window without its package: status $status"
-[ "$(cat "$work/window-alone.err")" = "mandelbrot-explorer: --display=window: the window module (z100-window.so) is not installed: install the package z100-fractals-window" ] ||
-  fail "--display=window without its package said: $(cat "$work/window-alone.err")"
+# Where it looked: its own folder, the module folder from there, and the
+# installed module folder (a module there, installed on this machine, would
+# have been found).
+multiarch=$(basename "$libdir")
+looked="$(realpath -m "$alone")/usr/bin/, $(realpath -m "$alone")/usr/lib/$multiarch/z100-fractals/ and /usr/lib/$multiarch/z100-fractals/"
+if [ ! -e "/usr/lib/$multiarch/z100-fractals/z100-window.so" ]; then
+  [ "$(cat "$work/window-alone.err")" = "mandelbrot-explorer: --display=window: the window module (z100-window.so) is not installed (looked in $looked): install the package z100-fractals-window" ] ||
+    fail "--display=window without its package said: $(cat "$work/window-alone.err")"
+fi
 tm() { tmux -S "$work/tmux.sock" -f /dev/null "$@"; }
 if command -v tmux >/dev/null 2>&1; then
   tm new-session -d -s alone -x 100 -y 40 \
@@ -207,14 +222,15 @@ if command -v tmux >/dev/null 2>&1; then
   tm send-keys -t alone Enter Enter Enter x
   for _ in $(seq 100); do [ -f "$work/term-alone.done" ] && break; sleep 0.1; done
   [ -f "$work/term-alone.done" ] || fail "mandelbrot-direct in a terminal did not end"
-  [ "$(cat "$work/term-alone.err")" = "mandelbrot-direct: terminal graphics: the termgfx module (z100-termgfx.so) is not installed: install the package z100-fractals-terminal" ] ||
+  [ -e "/usr/lib/$multiarch/z100-fractals/z100-termgfx.so" ] ||
+    [ "$(cat "$work/term-alone.err")" = "mandelbrot-direct: terminal graphics: the termgfx module (z100-termgfx.so) is not installed (looked in $looked): install the package z100-fractals-terminal" ] ||
     fail "terminal graphics without their package said: $(cat "$work/term-alone.err")"
 fi
 
 # --- Every package.
 case_name=package
 root=$work/root
-for p in "${packages[@]}" z100-fractals-dbgsym z100-fractals-window-dbgsym z100-fractals-terminal-dbgsym; do
+for p in "${packages[@]}" "${dbgsym[@]}"; do
   dpkg-deb -x "$(deb "$p")" "$root" || fail "dpkg-deb -x $p"
 done
 
@@ -231,8 +247,8 @@ skip=()
 [[ $features == *stackprotector* ]] || skip+=(--nostackprotector)
 [[ $features == *fortify* ]] || skip+=(--nofortify)
 [[ $features == *branch* ]] || skip+=(--nocfprotection)
-binaries=("$root/usr/bin/"* "$root/usr/lib/$(basename "$libdir")/z100-fractals/"*.so)
-[ ${#binaries[@]} -eq $((${#programs[@]} + 2)) ] || fail "expected ${#programs[@]} programs and 2 modules: ${binaries[*]}"
+binaries=("$root/usr/bin/"* "$root/usr/lib/$(basename "$libdir")/z100-fractals/"*.so "$root/usr/lib/$(basename "$libdir")/"libz100gfx.so.*.*.*)
+[ ${#binaries[@]} -eq $((${#programs[@]} + 3)) ] || fail "expected ${#programs[@]} programs, 2 modules and the shared library: ${binaries[*]}"
 for b in "${binaries[@]}"; do
   checked=$(hardening-check "${skip[@]}" "$b")
   if [ $? -ne 0 ]; then
@@ -281,7 +297,7 @@ for p in mandelbrot-explorer mandelbrot-direct; do
 done
 # A section 3 page for every entry of the library's header, and the pages of
 # the library, its run entry, its devices and its status codes.
-entries=$(grep -o '^void gd_[a-z_]*' "$root/usr/include/z100gfx/gfxlib/gd.h" | cut -c6-)
+entries=$(grep -o '^void gd_[a-z_]*' "$root/usr/include/z100gfx/gd.h" | cut -c6-)
 [ -n "$entries" ] || fail "no entries found in gd.h"
 for e in $entries z100gfx z100gfx_run z100gfx-devices z100gfx-status; do
   page=$root/usr/share/man/man3/$e.3.gz
@@ -309,7 +325,7 @@ done
 doc=$root/usr/share/doc/z100-fractals
 for f in copyright changelog.gz changelog.Debian.gz; do [ -f "$doc/$f" ] || fail "no $f"; done
 grep -q "^License: MIT" "$doc/copyright" || fail "copyright names no MIT licence"
-for p in z100-fractals-window z100-fractals-terminal libz100gfx-dev; do
+for p in z100-fractals-window z100-fractals-terminal libz100gfx0 libz100gfx-dev; do
   [ -e "$root/usr/share/doc/$p/copyright" ] || fail "$p has no copyright"
 done
 # The README's links: each file it links or shows is in the package.
@@ -355,36 +371,36 @@ Try 'mandelbrot-direct --help' for more information." ] || fail "an unrecognized
 "$root/usr/bin/sierpinski-triangle" --vers | grep -q "^Copyright (C) [0-9]* " || fail "--version has no copyright line"
 "$root/usr/bin/sierpinski-triangle" --version | grep -q "^License MIT" || fail "--version has no licence"
 
-# A client of the library built against the package alone, as a user builds
-# it, with pkg-config and with CMake's find_package(z100gfx), which must do
-# without giflib's CMake module (libgif-dev is not a dependency); both runs
-# headless draw its line. Then the autopkgtest of the installed examples, on
+# A client of the library in C, built against the package alone, as a user
+# builds it, with pkg-config and with CMake's find_package(z100gfx), which
+# must do without giflib's CMake module (libgif-dev is not a dependency);
+# both runs headless draw its line, and from a folder of its own it opens the
+# window module that the package installs beside the library. Then the autopkgtest of the installed examples, on
 # the scratch root: each built both ways draws gfx-example's pictures.
 case_name=package-clients
 triplet=$(basename "$libdir")
 client=$work/client
 mkdir -p "$client"
-cat >"$client/diagonal.cpp" <<'CLIENT'
-#include <cstdint>
-#include "gfxlib/gd.h"
-#include "host/run/run.h"
+cat >"$client/diagonal.c" <<'CLIENT'
+#include <z100gfx/gd.h>
+#include <z100gfx/run.h>
 static uint16_t status;
-static int draw() {
+static int draw(void) {
+  uint16_t key;
   gd_init_display(2, 1, &status);
   gd_set_color(7);
   gd_move(0, 0);
   gd_line_to(639, 239);
-  uint16_t key;
   gd_read_key(&key);
   gd_close_display();
   return status == GD_OK ? 0 : 1;
 }
-int main(int argc, char** argv) { return host::run_program(argc, argv, {"diagonal", "Draws a line."}, draw); }
+int main(int argc, char **argv) { return z100gfx_run(argc, argv, "diagonal", draw); }
 CLIENT
 pc() { PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_PATH=$root/usr/lib/$triplet/pkgconfig pkg-config "$@"; }
 flags=$(pc --cflags --libs z100gfx) || fail "pkg-config z100gfx"
 # shellcheck disable=SC2086
-c++ -std=c++20 "$client/diagonal.cpp" $flags -o "$client/diagonal-pkg-config" 2>"$client/log" ||
+cc -std=c99 -Wall -Werror "$client/diagonal.c" $flags -o "$client/diagonal-pkg-config" 2>"$client/log" ||
   { cat "$client/log" >&2; fail "the client does not build with: $flags"; }
 # Every package the CMake package asks for is noted by a dependency provider.
 cat >"$client/note-finds.cmake" <<'CMAKE'
@@ -396,30 +412,48 @@ cmake_language(SET_DEPENDENCY_PROVIDER z100_note_find SUPPORTED_METHODS FIND_PAC
 CMAKE
 cat >"$client/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
-project(client LANGUAGES CXX)
+project(client LANGUAGES C)
 find_package(z100gfx REQUIRED)
-add_executable(diagonal-cmake diagonal.cpp)
-set_target_properties(diagonal-cmake PROPERTIES CXX_STANDARD 20)
+add_executable(diagonal-cmake diagonal.c)
+set_target_properties(diagonal-cmake PROPERTIES C_STANDARD 99)
 target_link_libraries(diagonal-cmake PRIVATE z100gfx::z100gfx)
 CMAKE
 "$cmake" -S "$client" -B "$client/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$root/usr" \
   -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DCMAKE_PROJECT_TOP_LEVEL_INCLUDES="$client/note-finds.cmake" \
   >"$client/cmake.log" 2>&1 || { cat "$client/cmake.log" >&2; fail "find_package(z100gfx) against the package"; }
 "$cmake" --build "$client/build" >>"$client/cmake.log" 2>&1 || { cat "$client/cmake.log" >&2; fail "the CMake build of the client"; }
+# The scratch root's library is not where the loader looks.
+client_env=(env LD_LIBRARY_PATH="$root/usr/lib/$triplet")
 for build in pkg-config cmake; do
   bin=$client/diagonal-$build
   [ "$build" = cmake ] && bin=$client/build/diagonal-cmake
-  "$bin" --display=none --screenshot="$client/d-$build.png" </dev/null >/dev/null || fail "diagonal ($build): its run"
+  "${client_env[@]}" "$bin" --display=none --screenshot="$client/d-$build.png" </dev/null >/dev/null || fail "diagonal ($build): its run"
   file "$client/d-$build.png" | grep -q "PNG image data, 640 x 240" || fail "diagonal ($build) wrote no picture"
 done
 cmp -s "$client/d-pkg-config.png" "$client/d-cmake.png" || fail "diagonal: another picture built with CMake than with pkg-config"
+if [ -n "${xvfb_pid:-}" ]; then
+  (cd "$client" && DISPLAY=:$(head -n 1 "$work/display") SDL_VIDEODRIVER=x11 \
+     exec "${client_env[@]}" ./diagonal-pkg-config --display=window </dev/null >"$client/window.out" 2>"$client/window.err") &
+  pid=$!
+  pids+=("$pid")
+  wid=
+  for _ in $(seq 100); do
+    wid=$(DISPLAY=:$(head -n 1 "$work/display") xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || { cat "$client/window.err" >&2; fail "the client ended before its window opened"; }
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window for the client"
+  grep -q "$root/usr/lib/$(basename "$libdir")/z100-fractals/z100-window.so" "/proc/$pid/maps" ||
+    fail "the client's window module is not the package's: $(grep -o '/[^ ]*z100-window.so' "/proc/$pid/maps" | head -n 1)"
+  kill "$pid"
+fi
 for language in c++ c; do
   mkdir -p "$work/example-$language"
   (cd "$source" && AUTOPKGTEST_TMP=$work/example-$language Z100_PACKAGE_ROOT=$root debian/tests/example "$language") \
     >"$work/example-$language.log" 2>&1
   status=$?
-  # The C example waits for the C interface (skipped, 77, until it is packaged).
-  [ "$status" = 0 ] || { [ "$language" = c ] && [ "$status" = 77 ] && [ ! -e "$root/usr/include/z100gfx/run.h" ]; } ||
+  [ "$status" = 0 ] ||
     { cat "$work/example-$language.log" >&2; fail "debian/tests/example $language: status $status"; }
 done
 
@@ -446,14 +480,13 @@ while IFS= read -r name; do
     [ -n "$p" ] || fail "no installed package owns $f ($name)"
     asked+=("$p:CMake's $name")
   done <<<"$libraries"
-done < <(sort -u "$client/build/finds")
+done < <(sort -u "$client/build/finds" 2>/dev/null)
 for module in $( (pc --print-requires z100gfx; pc --print-requires-private z100gfx) | awk '{ print $1 }'); do
   file=$(PKG_CONFIG_PATH=$root/usr/lib/$triplet/pkgconfig pkg-config --variable=pcfiledir "$module")/$module.pc
   p=$(owner "$file")
   [ -n "$p" ] || fail "no installed package owns $file (z100gfx.pc requires $module)"
   asked+=("$p:z100gfx.pc's $module")
 done
-[ ${#asked[@]} -gt 0 ] || fail "nothing asked for: the provider noted no package"
 dev_depends=$(field libz100gfx-dev Depends)
 mapfile -t direct < <(names <<<"$dev_depends")
 brought=("${direct[@]}")

@@ -61,8 +61,10 @@ TEST(Modules, ADamagedWindowModuleIsOneLineAndStatusThree) {
   }
 }
 
-// Installed without the window's package: one line naming the package.
-TEST(Module, AMissingWindowNamesItsPackage) {
+// Installed without the window's package: one line naming the folders looked
+// in (the program's own, the module folder reached from it, the installed
+// module folder; tidied, each once) and the package.
+TEST(Module, AMissingWindowNamesWhereItLookedAndItsPackage) {
   programs::Workdir w;
   const fs::path program = MANDELBROT_DIRECT;
   fs::copy_file(program, w.path() / program.filename());
@@ -72,9 +74,14 @@ TEST(Module, AMissingWindowNamesItsPackage) {
   const int raw = std::system(("sh -c " + programs::quote(cmd)).c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 3);
-  EXPECT_EQ(programs::read_file(err),
-            "mandelbrot-direct: --display=window: the window module (z100-window.so) is not installed: install the package "
-            "z100-fractals-window\n");
+  const std::string own = fs::canonical(w.path()).string() + "/";
+  const std::string from_bin = fs::path(own + Z100_MODULES_FROM_BIN).lexically_normal().string();
+  const std::string installed = fs::path(Z100_MODULES_DIR).lexically_normal().string();
+  ASSERT_NE(from_bin, installed) << "the test's folder is the installed one";
+  EXPECT_EQ(programs::read_file(err), "mandelbrot-direct: --display=window: the window module (z100-window.so) is not "
+                                      "installed (looked in " +
+                                          own + ", " + from_bin + " and " + installed +
+                                          "): install the package z100-fractals-window\n");
 }
 
 // A copy of mandelbrot-direct in a folder of its own, beside whatever is put

@@ -410,7 +410,7 @@ run_without_picture() {  # CASE DIR
 mkdir -p "$work/alone"
 cp "$explorer" "$work/alone/mandelbrot-explorer"
 run_without_picture no-module "$work/alone"
-grep -qx "mandelbrot-explorer: terminal graphics: the termgfx module (z100-termgfx.so) is not installed: install the package z100-fractals-terminal" \
+grep -qx "mandelbrot-explorer: terminal graphics: the termgfx module (z100-termgfx.so) is not installed (looked in $(cd "$work/alone" && pwd -P)/, .*): install the package z100-fractals-terminal" \
   "$work/alone/stderr" ||
   fail "no word of the missing module: $(cat "$work/alone/stderr")"
 

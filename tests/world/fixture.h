@@ -18,8 +18,6 @@
 #include "platform/machine.h"
 #include "platform/z100/video.h"
 #include "tests/support/recording_screen.h"
-#include "world/start_default.h"
-#include "world/start_display.h"
 #include "world/state.h"
 #include "world/world.h"
 
@@ -59,11 +57,11 @@ class World : public ::testing::Test {
   // Graphics started as mandelbrot-explorer starts them (640 x 240) or as
   // sierpinski-triangle does (640 x 480).
   void start_explorer() {
-    run([] { world_display::wc_start(2, 1); });
+    run([] { wc_start_display(2, 1); });
     height_ = 240;
   }
   void start_triangle() {
-    run([] { world_default::wc_start(1, 1, 1); });
+    run([] { wc_start_default(1, 1, 1); });
     height_ = 480;
   }
 

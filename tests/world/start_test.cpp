@@ -54,7 +54,7 @@ TEST_F(World, StartPassesItsArgumentsThroughInOrder) {
   } display_cases[] = {{2, 0, 239}, {2, 1, 239}, {0, 2, 0}, {5, 1, 0}, {2, 2, 0}};
   for (const auto& c : display_cases) {
     fresh();
-    run([&] { world_display::wc_start(c.display, c.variant); });
+    run([&] { wc_start_display(c.display, c.variant); });
     EXPECT_EQ(state().max_row, c.max_row) << c.display << ", " << c.variant;
     EXPECT_EQ(state().max_col, c.max_row ? 639 : 0) << c.display << ", " << c.variant;
     // A refused initialisation goes unnoticed; the later entries answer 12h.
@@ -73,7 +73,7 @@ TEST_F(World, StartPassesItsArgumentsThroughInOrder) {
   };
   for (const auto& c : default_cases) {
     fresh();
-    run([&] { world_default::wc_start(c.device, c.variant, c.interlace); });
+    run([&] { wc_start_default(c.device, c.variant, c.interlace); });
     EXPECT_EQ(state().max_row, c.max_row) << c.device << ", " << c.variant << ", " << c.interlace;
     EXPECT_EQ(crtc_register(m(), 8), c.r8) << c.device << ", " << c.variant << ", " << c.interlace;
   }
@@ -85,7 +85,7 @@ TEST_F(World, EndClosesTheLibraryAndKeepsTheLayerState) {
     explorer ? start_explorer() : start_triangle();
     run([] { wc_move(100.0, 200.0); });
     const world::State before = state();
-    run([&] { explorer ? world_display::wc_end() : world_default::wc_end(); });
+    run([&] { explorer ? wc_end_display() : wc_end_default(); });
     EXPECT_EQ(console(), std::string(kGraphicsStart) + kClose);
     EXPECT_EQ(status(), GD_OK);
     EXPECT_EQ(state().pos_x, before.pos_x);
@@ -94,7 +94,7 @@ TEST_F(World, EndClosesTheLibraryAndKeepsTheLayerState) {
     // The library is closed: drawing is refused, and a second end changes nothing.
     run([] { wc_clear(); });
     EXPECT_EQ(status(), GD_NOT_INITIALISED);
-    run([&] { explorer ? world_display::wc_end() : world_default::wc_end(); });
+    run([&] { explorer ? wc_end_display() : wc_end_default(); });
     EXPECT_EQ(console(), std::string(kGraphicsStart) + kClose);
     EXPECT_EQ(status(), GD_NOT_INITIALISED);
   }
@@ -131,8 +131,8 @@ TEST_F(World, BeforeStartResetDrawsNothingAndOnlyChangesThePositionMode) {
   run([] {
     wc_reset();
     wc_set_color(3);
-    world_display::wc_end();
-    world_default::wc_end();
+    wc_end_display();
+    wc_end_default();
   });
   EXPECT_EQ(planes(), planes_before);
   EXPECT_TRUE(m().port_log.empty());
