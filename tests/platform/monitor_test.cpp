@@ -227,9 +227,10 @@ TEST(Monitor, EveryFrameIndexIsInsideItsPalette) {
   for (const platform::DisplayRow& row : platform::kDisplays) {
     const auto modes = modes_of(row.display);
     EXPECT_FALSE(modes.empty()) << row.name;
-    for (const auto& [name, show] : modes) {
+    for (const auto& mode : modes) {
+      const char* const name = mode.first;
       on_fresh_machine([&](platform::Machine& m) {
-        show();
+        mode.second();
         ASSERT_EQ(m.shown(), row.display) << name;
         uint32_t seed = 12345;
         const auto next = [&seed] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
