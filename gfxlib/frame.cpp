@@ -5,6 +5,7 @@
 // colour entries.
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "gfxlib/devices.h"
 #include "gfxlib/driver.h"
@@ -34,9 +35,9 @@ struct DisplayRow {
   uint16_t block[GD_PARAMS_WORDS];
   uint16_t record[GD_RESTORE_WORDS];
 };
-constexpr uint16_t kDisplays = 3, kDisplayVariants = 2;
+constexpr uint16_t kDisplayVariants = 2;
 constexpr uint16_t kDisplaysChecked = 4;  // the display check refuses only 4 and above
-constexpr DisplayRow kDisplayTable[kDisplays][kDisplayVariants] = {
+constexpr DisplayRow kDisplayTable[][kDisplayVariants] = {
     {{GD_DEV_BIOS, 4, {3, 0, 320, 200, 0}, {3, 0, 0, 0, 0, 0, 0}},
      {GD_DEV_CGA, 0, {3, 0, 0, 1, 0}, {7, 0, 0, 0, 1, 0, 0}}},  // palette 1, not interlaced
     {{GD_DEV_BIOS, 16, {3, 0, 640, 350, 0}, {3, 0, 0, 0, 0, 0, 0}},
@@ -44,6 +45,8 @@ constexpr DisplayRow kDisplayTable[kDisplays][kDisplayVariants] = {
     {{GD_DEV_Z100, 0, {7, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0, 0}},
      {GD_DEV_Z100, 0, {7, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0, 0}}},
 };
+
+constexpr uint16_t kDisplays = uint16_t(std::size(kDisplayTable));
 
 // Steps shared by every initialise entry once it has chosen device, submode
 // and block.
