@@ -15,7 +15,10 @@
 // -funwind-tables) and must not count on code after a key wait to free what
 // it holds. A rerun starts main_flow again on a fresh machine: a main flow
 // sets up what it uses each time it starts.
-#pragma once
+// A guard by name, not #pragma once: the same header is reached as itself
+// and as its copy under include/z100gfx/ in the build folder.
+#ifndef Z100GFX_RUN_H
+#define Z100GFX_RUN_H
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -49,3 +52,5 @@ int z100gfx_run_with_operands(int argc, char **argv, const char *name, const cha
 #ifdef __cplusplus
 }  // extern "C"
 #endif
+
+#endif  // Z100GFX_RUN_H

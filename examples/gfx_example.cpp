@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // gfx-example: draws one test card with every drawing entry of the graphics
-// device library, on any of its modes: the Z-100 in 640 x 240 and 640 x 480,
-// the CGA in 320 x 200 and 640 x 200, the 400-line adapter, the EGA, and the
-// BIOS modes 4 and 10h through the display table.
+// device library, on any of its modes (the list in modes.h): the Z-100 in
+// 640 x 240 and 640 x 480, the CGA in 320 x 200 and 640 x 200, the 400-line
+// adapter, the EGA, and the BIOS modes 4 and 10h through the display table.
 //
 //   gfx-example [MODE] [machine options]
 //
@@ -10,9 +10,9 @@
 // drawn one after another. Each card waits for a key, then the device is
 // closed; 'z' or 'Z' at a key wait stops.
 //
-// A C++ program that calls only the library's C entries, as any program
-// built against the installed package can (the package installs this file
-// with the examples):
+// A C++ program that calls only the library's C entries (and its own list of
+// modes, modes.h beside it), as any program built against the installed
+// package can (the package installs both files with the examples):
 //
 //   c++ gfx_example.cpp $(pkg-config --cflags --libs z100gfx) -o gfx-example
 #include <z100gfx/gd.h>
@@ -23,64 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "modes.h"
+
 namespace {
 
 uint16_t status;  // the library stores every entry's status here
 
-// The colours a card uses, by role, as numbers of the device.
-struct Colours {
-  int16_t background, frame, block, line, opaque, band, pattern, under_pattern, star, ring;
-};
-
-struct Mode {
-  const char* name;
-  const char* title;
-  void (*init)();
-  int16_t close_device;
-  uint16_t record[GD_RESTORE_WORDS];
-  Colours colours;
-};
-
-// Z-100 colours: one bit per plane (C000h, E000h, D000h): 1 blue, 2 green,
-// 4 red. The EGA's first eight are the same; 8..15 are their bright forms.
-constexpr Colours kEightColours = {1, 7, 6, 5, 4, 3, 6, 5, 2, 7};
-constexpr Colours kSixteenColours = {1, 15, 14, 13, 12, 3, 14, 5, 10, 15};
-// CGA palette 1: 1 cyan, 2 magenta, 3 white, on the colour-select background.
-constexpr Colours kFourColours = {0, 3, 1, 2, 0, 1, 3, 2, 1, 3};
-constexpr Colours kTwoColours = {0, 1, 1, 0, 0, 1, 1, 0, 1, 1};
-
-// Records: the Z-100's white on black console; CGA text, white on black, 80
-// columns; BIOS mode 3.
-#define Z100_TEXT {7, 0, 0, 0, 0, 0, 0}
-#define CGA_TEXT {7, 0, 0, 0, 1, 0, 0}
-#define BIOS_TEXT {3, 0, 0, 0, 0, 0, 0}
-
-const Mode kModes[] = {
-    {"z100-240", "Z-100 640 x 240", [] { gd_init_display(2, 1, &status); }, GD_DEV_Z100, Z100_TEXT,
-     kEightColours},
-    {"z100-480", "Z-100 640 x 480 interlaced", [] { gd_init_default(GD_DEV_Z100, 1, 1, &status); },
-     GD_DEV_Z100, Z100_TEXT, kEightColours},
-    {"cga-320", "CGA 320 x 200", [] { gd_init_display(0, 1, &status); }, GD_DEV_CGA, CGA_TEXT,
-     kFourColours},
-    {"cga-640", "CGA 640 x 200",
-     [] {
-       const uint16_t block[GD_PARAMS_WORDS] = {15, 0, 0, 0, 0};  // white on black
-       gd_init(GD_DEV_CGA, 1, block, &status);
-     },
-     GD_DEV_CGA, CGA_TEXT, kTwoColours},
-    {"cga-400", "400-line 640 x 400",
-     [] {
-       const uint16_t block[GD_PARAMS_WORDS] = {3, 0, 0, 1, 0};  // palette 1 on black
-       gd_init(GD_DEV_CGA400, 0, block, &status);
-     },
-     GD_DEV_CGA400, CGA_TEXT, kFourColours},
-    {"ega", "EGA 640 x 350", [] { gd_init_display(1, 1, &status); }, GD_DEV_EGA, BIOS_TEXT,
-     kSixteenColours},
-    {"bios-4", "BIOS mode 4", [] { gd_init_display(0, 0, &status); }, GD_DEV_BIOS, BIOS_TEXT,
-     kFourColours},
-    {"bios-10h", "BIOS mode 10h", [] { gd_init_display(1, 0, &status); }, GD_DEV_BIOS, BIOS_TEXT,
-     kSixteenColours},
-};
+using gfx_example::Colours;
+using gfx_example::kModes;
+using gfx_example::Mode;
 
 // The card is laid out on a 640 x 240 grid and scaled to the device.
 int width = 640, height = 240;
@@ -254,7 +205,7 @@ std::vector<const Mode*> chosen;
 
 int main_flow() {
   for (const Mode* mode : chosen) {
-    mode->init();
+    mode->init(&status);
     if (status != GD_OK) {
       std::fprintf(stderr, "gfx-example: %s: initialisation reported %02Xh\n", mode->name, status);
       return 1;
@@ -287,12 +238,29 @@ int take_mode(int count, const char* const* operands, char* error, size_t error_
   return 1;
 }
 
+// The help's line: every mode's name, the words in lines of at most 76 columns.
+std::string summary() {
+  std::string text = "Draws a test card with the graphics library in MODE: one of";
+  std::size_t line = text.size();
+  const auto word = [&](const std::string& w) {
+    if (line + 1 + w.size() > 76) {
+      text += '\n';
+      line = 0;
+    } else {
+      text += ' ';
+      ++line;
+    }
+    text += w;
+    line += w.size();
+  };
+  for (const Mode& mode : kModes) word(mode.name);
+  for (const char* w : {"(none:", "each", "in", "turn)."}) word(w);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return z100gfx_run_with_operands(
-      argc, argv, "gfx-example",
-      "Draws a test card with the graphics library in MODE: one of z100-240\n"
-      "z100-480 cga-320 cga-640 cga-400 ega bios-4 bios-10h (none: each in turn).",
-      "[MODE]", take_mode, main_flow);
+  static const std::string help = summary();
+  return z100gfx_run_with_operands(argc, argv, "gfx-example", help.c_str(), "[MODE]", take_mode, main_flow);
 }

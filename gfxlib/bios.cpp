@@ -87,17 +87,12 @@ constexpr gd_driver kTable = {
     .put_xor = put_xor,
     .put_xor_styled = modes::styled<put_xor, put_background>,
     .put_xor_patterned = modes::patterned<put_xor, put_background>,
-    .put_mode6 = nothing,
-    .put_mode7 = nothing,
-    .put_mode8 = nothing,
     .width = 0,  // installed with the parameter block's size
     .height = 0,
     .set_color = set_color,
     .set_background = set_background,
     .clear = clear,
-    .display_enable = nothing_colour,
     .show_page = show_page,
-    .write_mode_changed = nothing,
 };
 
 // --- Initialisation and close ------------------------------------------------

@@ -89,16 +89,12 @@ constexpr gd_driver kTable320 = {
     .put_xor = put_xor,
     .put_xor_styled = put_xor_styled,
     .put_xor_patterned = put_xor_patterned,
-    .put_mode6 = nothing,
-    .put_mode7 = nothing,
-    .put_mode8 = nothing,
     .width = 320,
     .height = 200,
     .set_color = set_color4,
     .set_background = set_background4,
     .clear = clear,
     .display_enable = display_enable320,
-    .write_mode_changed = nothing,
 };
 
 constexpr gd_driver kTable640 = {
@@ -113,16 +109,12 @@ constexpr gd_driver kTable640 = {
     .put_xor = put_xor,
     .put_xor_styled = put_xor_styled,
     .put_xor_patterned = put_xor_patterned,
-    .put_mode6 = nothing,
-    .put_mode7 = nothing,
-    .put_mode8 = nothing,
     .width = 640,
     .height = 200,
     .set_color = set_color2,
     .set_background = set_background2,
     .clear = clear,
     .display_enable = display_enable640,
-    .write_mode_changed = nothing,
 };
 
 // --- Initialisation and close ------------------------------------------------

@@ -85,16 +85,12 @@ constexpr gd_driver kTable = {
     .put_xor = put_xor,
     .put_xor_styled = put_xor_styled,
     .put_xor_patterned = put_xor_patterned,
-    .put_mode6 = nothing,
-    .put_mode7 = nothing,
-    .put_mode8 = nothing,
     .width = 640,
     .height = 400,
     .set_color = set_color4,
     .set_background = set_background4,
     .clear = clear,
     .display_enable = display_enable,
-    .write_mode_changed = nothing,
 };
 
 // --- Initialisation and close ------------------------------------------------

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The driver table: what every display device supplies to the library, and the
-// device table that names the driver behind each device code. Private to the
-// library.
+// The driver table: what every display device supplies to the library.
+// Private to the library; the device table (devices.h) names the driver
+// behind each device code.
 #pragma once
 #include <cstdint>
 
@@ -19,8 +19,9 @@ using EnableOp = void (*)(uint16_t on);
 inline void nothing() {}
 inline void nothing_colour(uint16_t) {}
 
-// A slot that an entry uses, holding a T. It has no default, so a table that
-// leaves it out does not compile; it reads (and is called) as the T itself.
+// A slot that every device fills, holding a T: the entries call or read it on
+// any device. It has no default, so a table that leaves it out does not
+// compile; it reads (and is called) as the T itself.
 template <class T>
 struct Required {
   T value;
@@ -30,9 +31,12 @@ struct Required {
 
 // One device's operations, 32 slots in a fixed order. The active copy lives in
 // the library state, with the table's pixel path (state.h). Every slot holds an
-// operation, so the entries never test for a missing one: a table names every
-// slot that an entry uses (Required), and the slots that no entry calls do
-// nothing unless the table gives them an operation.
+// operation, so the entries never test for a missing one. A table names the
+// slots every device fills (Required) and those it has an operation of its own
+// for; every other slot keeps the frame's own operation, which does nothing:
+// the writers of modes 6..8, the write-mode hook of a device whose writers
+// keep no hardware settings, the video switch of a device without one, and
+// the slots that no entry calls.
 struct gd_driver {
   Required<Op> locate;      // 0: current address and mask from the current point
   Required<Op> step_up;     // 1: y + 1, address one row up the screen
@@ -47,21 +51,21 @@ struct gd_driver {
   Required<Op> put_xor;            // 8, mode 3: the pixel inverted
   Required<Op> put_xor_styled;     // 9, mode 4: next style bit: 1 inverted, 0 background if opaque
   Required<Op> put_xor_patterned;  // 10, mode 5: pattern bit: 1 inverted, 0 background if opaque
-  Required<Op> put_mode6;          // 11..13, modes 6..8: nothing is drawn
-  Required<Op> put_mode7;
-  Required<Op> put_mode8;
+  Op put_mode6 = nothing;          // 11..13, modes 6..8: nothing is drawn
+  Op put_mode7 = nothing;
+  Op put_mode8 = nothing;
   Required<uint16_t> width;            // 14: pixels per row
   Required<uint16_t> height;           // 15: rows
   Op plot = put_set;                   // 16: the active writer; every table starts with its put_set
   Required<ColourOp> set_color;        // 17: stores the driver-encoded drawing colour
   Required<ColourOp> set_background;   // 18: stores the driver-encoded background colour
   Required<Op> clear;                  // 19: the whole screen takes the background colour
-  Required<EnableOp> display_enable;   // 20: video output off (0) or on
+  EnableOp display_enable = nothing_colour;  // 20: video off (0) or on; only the drivers call it
   Op read_pixel = nothing;             // 21: not invoked by any entry
   Op show_page = nothing;              // 22: shows display page 0 (a driver's own initialisation calls it)
   Op select_page = nothing;            // 23: directs writes to display page 0 (the same)
   Op differs = nothing;                // 24: not invoked by any entry
-  Required<Op> write_mode_changed;     // 25: after the write-mode entry changed `plot`
+  Op write_mode_changed = nothing;     // 25: after the write-mode entry changed `plot`
   Op palette = nothing;                // 26: not invoked by any entry
   Op fill_left = nothing;              // 27..31: not invoked by any entry
   Op skip_boundary = nothing;
@@ -70,12 +74,21 @@ struct gd_driver {
   Op plane_write = nothing;
 };
 
-// The writer slots by write mode: `plot` := the writer of slot 5 + mode.
+// The writer of a write mode below kWriteModes, slot 5 + mode: `plot` takes it.
 inline constexpr uint16_t kWriteModes = 9;
-inline constexpr Required<Op> gd_driver::*kWriterSlots[kWriteModes] = {
-    &gd_driver::put_set,   &gd_driver::put_set_styled, &gd_driver::put_set_patterned,
-    &gd_driver::put_xor,   &gd_driver::put_xor_styled, &gd_driver::put_xor_patterned,
-    &gd_driver::put_mode6, &gd_driver::put_mode7,      &gd_driver::put_mode8};
+constexpr Op writer(const gd_driver& table, uint16_t mode) {
+  switch (mode) {
+    case 0: return table.put_set;
+    case 1: return table.put_set_styled;
+    case 2: return table.put_set_patterned;
+    case 3: return table.put_xor;
+    case 4: return table.put_xor_styled;
+    case 5: return table.put_xor_patterned;
+    case 6: return table.put_mode6;
+    case 7: return table.put_mode7;
+    default: return table.put_mode8;
+  }
+}
 
 // A table with nothing behind it: active until a device installs its own, so
 // that drawing entries reached with the initialised flag set but no table ever
@@ -85,11 +98,9 @@ inline constexpr gd_driver kInertDriver = {
     .step_left = nothing, .step_right = nothing,
     .put_set = nothing, .put_set_styled = nothing, .put_set_patterned = nothing,
     .put_xor = nothing, .put_xor_styled = nothing, .put_xor_patterned = nothing,
-    .put_mode6 = nothing, .put_mode7 = nothing, .put_mode8 = nothing,
     .width = 0, .height = 0,
     .set_color = nothing_colour, .set_background = nothing_colour,
-    .clear = nothing, .display_enable = nothing_colour,
-    .write_mode_changed = nothing,
+    .clear = nothing,
 };
 
 // What the frame needs from a device besides its table.
@@ -101,8 +112,5 @@ struct Device {
   // Restores a text display from a restore record; returns the status.
   uint16_t (*close)(const uint16_t* record);
 };
-
-// The device behind a code -1..3, or null when the code is outside that range.
-const Device* device_for(int16_t code);
 
 }  // namespace gfx

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The library frame: the state, the initialise and close entries with their
-// built-in tables, the common initialisation, and the point and colour entries.
+// The library frame: the state, the initialise and close entries (with the
+// display table here and the devices' built-in blocks and records from the
+// device table, devices.h), the common initialisation, and the point and
+// colour entries.
 #include <algorithm>
 #include <array>
+#include <iterator>
 
+#include "gfxlib/devices.h"
 #include "gfxlib/driver.h"
 #include "gfxlib/gd.h"
 #include "gfxlib/state.h"
@@ -14,37 +18,15 @@ platform::RunState<State> gd_state;
 
 namespace {
 
-// Built-in parameter blocks of gd_init_default, by (device, variant). The
-// interlace argument is written into the marked word before use, and the
-// block keeps it for later calls.
-struct DefaultRow {
-  uint16_t submode;
-  int interlace_word;  // -1: the argument is not stored
-  uint16_t block[GD_PARAMS_WORDS];
-};
-constexpr std::array<DefaultRow, 6> kDefaultRows = {{
-    {0, 4, {3, 0, 0, 0, 0}},   // device 0, variant 0: 320 x 200
-    {1, 1, {7, 0, 0, 0, 0}},   // device 0, variant 1: 640 x 200
-    {0, 2, {7, 0, 0, 0, 0}},   // device 1, variant 0: 640 x 240
-    {1, -1, {7, 0, 0, 0, 0}},  // device 1, variant 1: 640 x 480
-    {0, -1, {3, 0, 0, 0, 0}},  // device 2, variant 0
-    {0, -1, {3, 0, 0, 0, 0}},  // device 3, variant 0
-}};
-platform::RunState<std::array<DefaultRow, 6>> default_rows{kDefaultRows};  // as the run's calls left them
-
-// The row of a (device, variant) pair already checked: devices 0 and 1 have
-// variants 0 and 1, devices 2 and 3 only variant 0.
-int default_row(uint16_t device, uint16_t variant) {
-  return device < 2 ? device * 2 + variant : device + 2;
-}
-
-// Built-in restore records of gd_close_default, by device 0..3.
-constexpr uint16_t kCloseRecords[4][GD_RESTORE_WORDS] = {
-    {7, 0, 0, 0, 1, 0, 0},  // white on black text, 80 columns
-    {7, 0, 0, 0, 0, 0, 0},
-    {7, 0, 0, 0, 1, 0, 0},
-    {3, 0, 0, 0, 0, 0, 0},  // BIOS mode 3
-};
+// gd_init_default's blocks of every device in the device table, as the run's
+// calls left them: the interlace argument written into a block stays there.
+using DefaultBlocks = std::array<std::array<DefaultBlock, kMostVariants>, kDeviceCount>;
+constexpr DefaultBlocks kDefaultBlocks = [] {
+  DefaultBlocks blocks{};
+  for (std::size_t i = 0; i < kDeviceCount; ++i) blocks[i] = kDevices[i].defaults;
+  return blocks;
+}();
+platform::RunState<DefaultBlocks> default_blocks{kDefaultBlocks};
 
 // The display table of gd_init_display and gd_close_display.
 struct DisplayRow {
@@ -53,9 +35,9 @@ struct DisplayRow {
   uint16_t block[GD_PARAMS_WORDS];
   uint16_t record[GD_RESTORE_WORDS];
 };
-constexpr uint16_t kDisplays = 3, kDisplayVariants = 2;
+constexpr uint16_t kDisplayVariants = 2;
 constexpr uint16_t kDisplaysChecked = 4;  // the display check refuses only 4 and above
-constexpr DisplayRow kDisplayTable[kDisplays][kDisplayVariants] = {
+constexpr DisplayRow kDisplayTable[][kDisplayVariants] = {
     {{GD_DEV_BIOS, 4, {3, 0, 320, 200, 0}, {3, 0, 0, 0, 0, 0, 0}},
      {GD_DEV_CGA, 0, {3, 0, 0, 1, 0}, {7, 0, 0, 0, 1, 0, 0}}},  // palette 1, not interlaced
     {{GD_DEV_BIOS, 16, {3, 0, 640, 350, 0}, {3, 0, 0, 0, 0, 0, 0}},
@@ -64,6 +46,8 @@ constexpr DisplayRow kDisplayTable[kDisplays][kDisplayVariants] = {
      {GD_DEV_Z100, 0, {7, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0, 0}}},
 };
 
+constexpr uint16_t kDisplays = uint16_t(std::size(kDisplayTable));
+
 // Steps shared by every initialise entry once it has chosen device, submode
 // and block.
 void common_init() {
@@ -71,7 +55,7 @@ void common_init() {
   gd_state.y = 0;
   gd_state.line_style = kSolid;
   std::fill(std::begin(gd_state.pattern), std::end(gd_state.pattern), kSolid);
-  const Device* d = device_for(gd_state.device);
+  const DeviceRow* d = device_row(gd_state.device);
   if (!d) {
     gd_state.status = GD_BAD_DEVICE;  // the initialised flag keeps its value
     // The point is (0, 0) now: give it its address in the table still active,
@@ -80,20 +64,20 @@ void common_init() {
     return;
   }
   gd_state.initialised = 1;
-  d->init(gd_state.submode, gd_state.params);
+  d->driver->init(gd_state.submode, gd_state.params);
 }
 
 // Steps shared by every close entry. A device outside the table (or without a
 // driver here) changes nothing; otherwise the flag is cleared whatever the
 // device's close returns.
 void close_device(int16_t device, const uint16_t* record) {
-  const Device* d = device_for(device);
+  const DeviceRow* d = device_row(device);
   if (!d) {
     gd_state.status = GD_BAD_CLOSE_DEVICE;
     return;
   }
   gd_state.restore = record;
-  gd_state.status = d->close(record);
+  gd_state.status = d->driver->close(record);
   gd_state.initialised = 0;
 }
 
@@ -108,20 +92,21 @@ void gd_init_default(int16_t device, int16_t variant, int16_t interlace, uint16_
   Entry entry(Entry::kAnyTime);
   gfx::register_status(status);
   gd_state.first_argument = device;
-  const uint16_t udevice = uint16_t(device), uvariant = uint16_t(variant);
+  const uint16_t uvariant = uint16_t(variant);
   if (uint16_t(interlace) >= 2) {
     gd_state.status = GD_BAD_INTERLACE_ARG;
     return;
   }
-  if (udevice >= 4) {
+  const gfx::DeviceRow* const d = gfx::device_row(device);
+  if (!d || d->variants == 0) {
     gd_state.status = GD_BAD_DEFAULT_DEVICE;
     return;
   }
-  if (uvariant >= (udevice < 2 ? 2 : 1)) {
+  if (uvariant >= d->variants) {
     gd_state.status = GD_BAD_DEFAULT_VARIANT;
     return;
   }
-  gfx::DefaultRow& row = gfx::default_rows[gfx::default_row(udevice, uvariant)];
+  gfx::DefaultBlock& row = gfx::default_blocks[std::size_t(d - gfx::kDevices)][uvariant];
   if (row.interlace_word >= 0) row.block[row.interlace_word] = uint16_t(interlace);
   gd_state.device = device;
   gd_state.submode = row.submode;
@@ -170,12 +155,12 @@ void gd_close_default() {
   if (entry.refused()) return;
   // The remembered argument can lie outside the table after a refused
   // initialisation; the library then stays as it is.
-  const uint16_t device = uint16_t(gd_state.first_argument);
-  if (device >= 4) {
+  const gfx::DeviceRow* const d = gfx::device_row(gd_state.first_argument);
+  if (!d || d->variants == 0) {
     gd_state.status = GD_BAD_CLOSE_DEVICE;
     return;
   }
-  gfx::close_device(int16_t(device), gfx::kCloseRecords[device]);
+  gfx::close_device(d->code, d->close_record);
 }
 
 void gd_close_display() {

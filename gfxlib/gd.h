@@ -10,7 +10,10 @@
 // Installed as <z100gfx/gd.h>, for C (C99 on) and C++ alike: the entries have
 // C linkage, and the codes are enumerators, typed in C++ (GD_OK is a uint16_t,
 // GD_DEV_BIOS an int16_t) and plain int constants in C.
-#pragma once
+// A guard by name, not #pragma once: the same header is reached as itself
+// and as its copy under include/z100gfx/ in the build folder.
+#ifndef Z100GFX_GD_H
+#define Z100GFX_GD_H
 #include <stdint.h>
 
 // An enumeration of the given underlying type in C++, a plain one in C.
@@ -150,3 +153,5 @@ void gd_polar(int16_t r, int16_t angle, uint16_t* x_offset, uint16_t* y_offset);
 #ifdef __cplusplus
 }  // extern "C"
 #endif
+
+#endif  // Z100GFX_GD_H

@@ -92,7 +92,7 @@ template <const gd_driver& Table, std::size_t Mode>
 Z100_NEVER_YIELDS void plot_with(uint16_t x, uint16_t y) {
   // Constants of the table, so direct calls.
   constexpr Op locate = Table.locate;
-  constexpr Op write = Table.*kWriterSlots[Mode];
+  constexpr Op write = writer(Table, Mode);
   gd_state.x = x;
   gd_state.y = y;
   locate();
@@ -115,7 +115,7 @@ void install(uint16_t width = Table.width, uint16_t height = Table.height) {
 // Makes the writer of a write mode (below kWriteModes) the active one: the
 // table's `plot` slot and the pixel path's operation for that mode.
 inline void activate_writer(uint16_t mode) {
-  gd_state.driver.plot = gd_state.driver.*kWriterSlots[mode];
+  gd_state.driver.plot = writer(gd_state.driver, mode);
   gd_state.plot_point = (*gd_state.pixel_path)[mode];
 }
 

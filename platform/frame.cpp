@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/displays.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -82,31 +83,8 @@ void render_frame(const Video& video, const Crtc& crtc, Frame& out) {
   }
 }
 
-void render_frame(const Machine& m, Frame& out) {
-  switch (m.shown()) {
-    case ibm::Display::kZ100: render_frame(m.video, m.crtc, out); break;
-    case ibm::Display::kCga: ibm::render(m.cga, out); break;
-    case ibm::Display::kCga400: ibm::render(m.cga400, m.cga, out); break;
-    case ibm::Display::kEga: ibm::render(m.ega, out); break;
-  }
-}
+void render_frame(const Machine& m, Frame& out) { display_row(m.shown()).render(m, out); }
 
-std::vector<uint8_t> shown_memory(const Machine& m) {
-  std::vector<uint8_t> out;
-  switch (m.shown()) {
-    case ibm::Display::kZ100:
-      for (const Plane p : {kBlue, kRed, kGreen}) out.insert(out.end(), m.video.plane(p).begin(), m.video.plane(p).end());
-      break;
-    case ibm::Display::kCga: out.assign(m.cga.memory().begin(), m.cga.memory().end()); break;
-    case ibm::Display::kCga400: out.assign(m.cga400.memory().begin(), m.cga400.memory().end()); break;
-    case ibm::Display::kEga:
-      out.reserve(ibm::kEgaPlanes * ibm::kEgaPlaneSize);
-      for (unsigned p = 0; p < ibm::kEgaPlanes; ++p)
-        for (std::size_t offset = 0; offset < ibm::kEgaPlaneSize; ++offset)
-          out.push_back(m.ega.plane_byte(p, uint16_t(offset)));
-      break;
-  }
-  return out;
-}
+std::vector<uint8_t> shown_memory(const Machine& m) { return display_row(m.shown()).memory(m); }
 
 }  // namespace platform

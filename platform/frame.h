@@ -53,9 +53,8 @@ void render_frame(const Video& video, const Crtc& crtc, Frame& out);
 // The frame of the display the machine's monitor shows.
 void render_frame(const Machine& m, Frame& out);
 
-// The memory of the display the monitor shows, as a dump holds it: the
-// Z-100's planes C000h, D000h, E000h; the CGA's 16 KiB; the 400-line
-// adapter's 64 KiB; or the EGA's four planes of 64 KiB, plane 0 first.
+// The memory of the display the monitor shows, as a dump holds it (each
+// adapter says how: platform/displays.h).
 std::vector<uint8_t> shown_memory(const Machine& m);
 
 }  // namespace platform

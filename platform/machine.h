@@ -13,16 +13,11 @@
 #include <vector>
 
 #include "platform/bios.h"
-#include "platform/z100/console.h"
-#include "platform/z100/crtc.h"
+#include "platform/displays.h"
 #include "platform/host_io.h"
 #include "platform/ibm/bios_data.h"
-#include "platform/ibm/cga.h"
-#include "platform/ibm/cga400.h"
-#include "platform/ibm/ega.h"
-#include "platform/ibm/monitor.h"
 #include "platform/keyboard.h"
-#include "platform/z100/video.h"
+#include "platform/z100/console.h"
 
 namespace platform {
 
@@ -65,7 +60,9 @@ struct RunEnd {
 // Ctrl-C ended (128 + SIGINT).
 inline constexpr int kInterruptedStatus = 130;
 
-class Machine {
+// The machine's video hardware is its Adapters base (platform/displays.h):
+// `m.video`, `m.cga` and the rest.
+class Machine : public Adapters {
  public:
   // The host interfaces may be null: no keys (end of input at once), no screen.
   Machine(MachineConfig config, KeySource* keys, Screen* screen);
@@ -91,13 +88,8 @@ class Machine {
   // with no capture.
   [[noreturn]] void end_run(HostAnswer&& answer);
 
-  Video video;
-  Crtc crtc;
   Console console;
   Keyboard keyboard;
-  ibm::Cga cga;
-  ibm::Cga400 cga400;
-  ibm::Ega ega;
   ibm::BiosData bios;
   // Kept when the configuration asks for logs (it does not by default):
   std::vector<PortWrite> port_log;  // every port write, in order
@@ -113,7 +105,7 @@ class Machine {
   // The monitor turns to a display (kCga stands for the CGA and its 400-line
   // extension). A picture about to leave the screen is a capture moment.
   void show(ibm::Display d) {
-    if (d == ibm::Display::kCga400) d = ibm::Display::kCga;
+    d = display_row(d).monitor;
     if (d == shown_) return;
     if (drawn()) capture_moment();
     shown_ = d;
@@ -131,21 +123,17 @@ class Machine {
   }
   // True once a program has written video memory of any display, other than
   // through the console.
-  bool drawn() const { return video.drawn() || cga.drawn() || cga400.drawn() || ega.drawn(); }
-  // ...of display d.
-  bool drawn_on(ibm::Display d) const {
-    switch (d) {
-      case ibm::Display::kZ100: return video.drawn();
-      case ibm::Display::kCga: return cga.drawn();
-      case ibm::Display::kCga400: return cga400.drawn();
-      case ibm::Display::kEga: return ega.drawn();
-    }
-    return drawn();
+  bool drawn() const {
+    for (const DisplayRow& row : kDisplays)
+      if (row.drawn(*this)) return true;
+    return false;
   }
+  // ...of display d.
+  bool drawn_on(ibm::Display d) const { return display_row(d).drawn(*this); }
   // True while the monitor shows a picture rather than the console's text: an
   // IBM adapter in graphics, or the Z-100's planes written since the console
   // last cleared the screen.
-  bool picture_shown() const { return shown() != ibm::Display::kZ100 || video.drawn_since_clear(); }
+  bool picture_shown() const { return display_row(shown()).picture(*this); }
 
   // Handle 0's device information word (bit 20h: raw).
   uint16_t stdin_device_info = 0x80D3;
@@ -180,7 +168,7 @@ class Machine {
   // What the monitor shows turned to `d` with these CGA registers: the
   // 400-line adapter while the CGA shows graphics and port 3DFh has it on.
   static ibm::Display shown_with(ibm::Display d, uint8_t cga_mode, bool cga400_on) {
-    if (d == ibm::Display::kCga400) d = ibm::Display::kCga;
+    d = display_row(d).monitor;
     if (d == ibm::Display::kCga && cga400_on && (cga_mode & ibm::cga_mode::kGraphics)) return ibm::Display::kCga400;
     return d;
   }

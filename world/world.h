@@ -12,7 +12,10 @@
 //
 // Installed as <z100gfx/world.h>, for C (C99 on) and C++ alike: the entries
 // have C linkage.
-#pragma once
+// A guard by name, not #pragma once: the same header is reached as itself
+// and as its copy under include/z100gfx/ in the build folder.
+#ifndef Z100GFX_WORLD_H
+#define Z100GFX_WORLD_H
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -64,3 +67,5 @@ void wc_clear(void);
 #ifdef __cplusplus
 }  // extern "C"
 #endif
+
+#endif  // Z100GFX_WORLD_H

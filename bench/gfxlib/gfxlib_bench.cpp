@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Cost per pixel of gd_plot and gd_line_to on every device, on the emulated
-// machine: the Z-100 in 640 x 240 in every write mode (1, 2, 4 and 5 with the
-// solid style and pattern of initialisation, 6 to 8 drawing nothing), and the
-// CGA in 320 x 200 and 640 x 200, the 400-line adapter, the EGA and the BIOS
-// driver in mode 4 in modes 0 and 3.
+// Cost per pixel of gd_plot and gd_line_to on every mode of the library's
+// list (examples/modes.h), on the emulated machine: the first, the Z-100 in
+// 640 x 240, in every write mode (1, 2, 4 and 5 with the solid style and
+// pattern of initialisation, 6 to 8 drawing nothing), the others in write
+// modes 0 and 3. A benchmark's `device` is the mode's place in the list, and
+// its label the mode's name.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
+#include "examples/modes.h"
 #include "gfxlib/gd.h"
 #include "platform/run_state.h"
 #include "platform/machine.h"
@@ -17,18 +20,7 @@ namespace {
 
 uint16_t status;
 
-enum Device { kZ100, kCga320, kCga640, kCga400, kEga, kBios4 };
-
-void init(Device d) {
-  switch (d) {
-    case kZ100: gd_init_display(2, 1, &status); break;
-    case kCga320: gd_init_display(0, 1, &status); break;
-    case kCga640: gd_init_default(0, 1, 0, &status); break;
-    case kCga400: gd_init_default(2, 0, 0, &status); break;
-    case kEga: gd_init_display(1, 1, &status); break;
-    case kBios4: gd_init_display(0, 0, &status); break;
-  }
-}
+using gfx_example::kModes;
 
 // Runs `body` on a fresh machine with the device initialised; its size goes
 // to the body as the largest column and row. The machine keeps no logs of
@@ -40,7 +32,7 @@ void on_device(benchmark::State& state, Body body) {
   config.keep_logs = false;
   platform::Machine machine(std::move(config), nullptr, nullptr);
   machine.run([&] {
-    init(Device(state.range(0)));
+    kModes[state.range(0)].init(&status);
     gd_set_write_mode(int16_t(state.range(1)), 0);
     uint16_t max_x = 0, max_y = 0;
     gd_get_max(&max_x, &max_y);
@@ -48,6 +40,7 @@ void on_device(benchmark::State& state, Body body) {
     return 0;
   });
   if (status != GD_OK) state.SkipWithError("drawing reported a status");
+  state.SetLabel(kModes[state.range(0)].name);
 }
 
 void BM_Plot(benchmark::State& state) {
@@ -79,7 +72,7 @@ void BM_SetColorAndPlot(benchmark::State& state) {
   });
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SetColorAndPlot)->ArgNames({"device", "mode"})->Args({kZ100, 0});
+BENCHMARK(BM_SetColorAndPlot)->ArgNames({"device", "mode"})->Args({0, 0});
 
 // Alternating long lines: horizontal, diagonal (x-major with a minor step at
 // most pixels) and vertical, corner to corner. Items are pixels drawn.
@@ -101,8 +94,8 @@ void BM_LineTo(benchmark::State& state) {
 
 void devices(benchmark::internal::Benchmark* b) {
   b->ArgNames({"device", "mode"});
-  for (int64_t mode = 0; mode <= 8; ++mode) b->Args({kZ100, mode});
-  for (int64_t d : {kCga320, kCga640, kCga400, kEga, kBios4})
+  for (int64_t mode = 0; mode <= 8; ++mode) b->Args({0, mode});
+  for (int64_t d = 1; d < int64_t(std::size(kModes)); ++d)
     for (int64_t mode : {0, 3}) b->Args({d, mode});
 }
 BENCHMARK(BM_Plot)->Apply(devices);

@@ -84,4 +84,6 @@ void render(const Cga& cga, Frame& out) {
   }
 }
 
+std::vector<uint8_t> dump(const Cga& cga) { return {cga.memory().begin(), cga.memory().end()}; }
+
 }  // namespace platform::ibm

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/frame.h"
 #include "platform/ibm/registers.h"
@@ -77,8 +78,9 @@ class Cga {
   bool drawn_ = false;
 };
 
-// What the adapter shows on the monitor.
+// What the adapter shows on the monitor, and its 16 KiB as a dump holds them.
 void render(const Cga& cga, Frame& out);
+std::vector<uint8_t> dump(const Cga& cga);
 
 // Shared with the 400-line adapter: the colour monitor's sixteen colours, and
 // the four that the mode control and colour select values give a four-colour

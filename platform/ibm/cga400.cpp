@@ -21,4 +21,6 @@ void render(const Cga400& adapter, const Cga& cga, Frame& out) {
   }
 }
 
+std::vector<uint8_t> dump(const Cga400& adapter) { return {adapter.memory().begin(), adapter.memory().end()}; }
+
 }  // namespace platform::ibm

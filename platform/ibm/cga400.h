@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/ibm/cga.h"
 
@@ -53,7 +54,9 @@ class Cga400 {
   bool drawn_ = false;
 };
 
-// What the adapter shows on the monitor.
+// What the adapter shows on the monitor (with the CGA's mode control and
+// colour select), and its 64 KiB as a dump holds them.
 void render(const Cga400& adapter, const Cga& cga, Frame& out);
+std::vector<uint8_t> dump(const Cga400& adapter);
 
 }  // namespace platform::ibm

@@ -59,4 +59,12 @@ void render(const Ega& ega, Frame& out) {
   }
 }
 
+std::vector<uint8_t> dump(const Ega& ega) {
+  std::vector<uint8_t> out;
+  out.reserve(kEgaPlanes * kEgaPlaneSize);
+  for (unsigned p = 0; p < kEgaPlanes; ++p)
+    for (std::size_t offset = 0; offset < kEgaPlaneSize; ++offset) out.push_back(ega.plane_byte(p, uint16_t(offset)));
+  return out;
+}
+
 }  // namespace platform::ibm

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/frame.h"
 #include "platform/ibm/registers.h"
@@ -248,7 +249,9 @@ class Ega {
   bool drawn_ = false;
 };
 
-// What the adapter shows on the monitor.
+// What the adapter shows on the monitor, and its four planes as a dump holds
+// them: 64 KiB each, plane 0 first.
 void render(const Ega& ega, Frame& out);
+std::vector<uint8_t> dump(const Ega& ega);
 
 }  // namespace platform::ibm

@@ -112,4 +112,11 @@ void Video::fill_words(uint16_t segment, uint16_t value, uint32_t words) {
   }
 }
 
+std::vector<uint8_t> dump(const Video& video) {
+  std::vector<uint8_t> out;
+  out.reserve(3 * kPlaneSize);
+  for (const Plane p : {kBlue, kRed, kGreen}) out.insert(out.end(), video.plane(p).begin(), video.plane(p).end());
+  return out;
+}
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/zeroed_block.h"
 
@@ -225,5 +226,8 @@ class Video {
   uint32_t screen_ = 1;
   uint16_t in_place_ = 0;  // the parts a pixel writer changes in place, by chunk bit
 };
+
+// The planes as a dump holds them: C000h, D000h, E000h, 64 KiB each.
+std::vector<uint8_t> dump(const Video& video);
 
 }  // namespace platform

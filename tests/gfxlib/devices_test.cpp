@@ -2,8 +2,10 @@
 // Every device draws the same picture: one drawing in every write mode, with
 // and without the opaque flag, line styles, a fill pattern, lines in every
 // direction, plots and a clear, inside 320 or 640 x 200. The Z-100 (whose
-// pixels its own tests pin down) draws it first; each IBM device must then
-// hold, bit for bit in its whole memory, the same picture in its own layout.
+// pixels its own tests pin down) draws it first; each IBM device, in every
+// mode of the library's list, must then hold, bit for bit in its whole
+// memory, the same picture in its own layout.
+#include "examples/modes.h"
 #include "tests/gfxlib/fixture.h"
 #include "tests/gfxlib/screens.h"
 
@@ -68,41 +70,56 @@ void test_card(int16_t width, int16_t background, int16_t colour) {
   gd_line_to(0, 0);
 }
 
-struct DeviceCase {
-  const char* name;
-  int16_t device, submode;
-  uint16_t block[GD_PARAMS_WORDS];
+// Every mode of the library's list (examples/modes.h) on an IBM device,
+// initialised as the example does: its layout is the display the monitor
+// shows, and the card takes that layout's two colours. The Z-100's own modes
+// draw the reference.
+struct IbmMode {
+  const gfx_example::Mode* mode;
   Layout layout;
-  int16_t width;  // of the card
-  int16_t background, colour;
 };
 
 // Z-100 colours 2 and 5 are each other's inversion.
 constexpr int16_t kZ100Background = 2, kZ100Colour = 5;
 
-TEST_F(Gfx, EveryDeviceDrawsTheTestCardBitForBit) {
-  const DeviceCase cases[] = {
-      {"cga_320", GD_DEV_CGA, 0, {2, 1, 0, 0, 0}, Layout::kCga320, 320, 1, 2},
-      {"cga_640", GD_DEV_CGA, 1, {15, 0, 0, 0, 0}, Layout::kCga640, 640, 0, 1},
-      {"cga400", GD_DEV_CGA400, 0, {2, 1, 0, 0, 0}, Layout::kCga400, 640, 1, 2},
-      {"ega", GD_DEV_EGA, 0, {9, 6, 0, 0, 0}, Layout::kEga, 640, 6, 9},
-      {"bios_4", GD_DEV_BIOS, 4, {2, 1, 320, 200, 0}, Layout::kCga320, 320, 1, 2},
-      {"bios_16", GD_DEV_BIOS, 16, {9, 6, 640, 350, 0}, Layout::kEga, 640, 6, 9},
-  };
-  for (const DeviceCase& c : cases) {
+class IbmModes : public Gfx {
+ protected:
+  // Each mode of the list, initialised once to see which layout it shows.
+  std::vector<IbmMode> ibm_modes() {
+    std::vector<IbmMode> out;
+    for (const gfx_example::Mode& mode : gfx_example::kModes) {
+      SetUp();
+      Layout layout{};
+      bool ibm = false;
+      run([&] {
+        mode.init(&status_);
+        ibm = layout_shown(m(), layout);
+      });
+      EXPECT_EQ(status_, GD_OK) << mode.name;
+      if (ibm) out.push_back({&mode, layout});
+    }
+    EXPECT_GE(out.size(), 6u) << "the CGA's two modes, the 400-line adapter, the EGA and two BIOS modes";
+    return out;
+  }
+};
+
+TEST_F(IbmModes, EveryDeviceDrawsTheTestCardBitForBit) {
+  for (const IbmMode& c : ibm_modes()) {
+    const char* name = c.mode->name;
+    const Layouts size = layout_of(c.layout);
+    const int16_t card_width = int16_t(std::min<uint16_t>(size.width, 640));
     // The reference: the card on the Z-100 in 640 x 240.
     SetUp();
     const uint16_t z100[GD_PARAMS_WORDS] = {uint16_t(kZ100Colour), uint16_t(kZ100Background), 0, 0, 0};
     run([&] {
       gd_init(GD_DEV_Z100, 0, z100, &status_);
-      test_card(c.width, kZ100Background, kZ100Colour);
+      test_card(card_width, kZ100Background, kZ100Colour);
     });
-    ASSERT_EQ(status_, GD_OK) << c.name;
-    const Layouts size = layout_of(c.layout);
+    ASSERT_EQ(status_, GD_OK) << name;
     std::vector<std::vector<bool>> drawn(size.height, std::vector<bool>(size.width, false));
     int pixels = 0;
     for (uint16_t y = 0; y < 200; ++y) {
-      for (uint16_t x = 0; x < uint16_t(c.width); ++x) {
+      for (uint16_t x = 0; x < uint16_t(card_width); ++x) {
         const int p = pixel(x, y);
         ASSERT_TRUE(p == kZ100Background || p == kZ100Colour) << x << "," << y;
         drawn[y][x] = p == kZ100Colour;
@@ -111,19 +128,22 @@ TEST_F(Gfx, EveryDeviceDrawsTheTestCardBitForBit) {
     }
     ASSERT_GT(pixels, 5000) << "the card draws something";
 
-    // The device, from the screen its initialisation cleared.
+    // The device, from its screen cleared in the card's background (the
+    // bytes between its rows keep what a clear leaves there).
     SetUp();
     std::vector<uint8_t> expected;
     run([&] {
-      gd_init(c.device, c.submode, c.block, &status_);
-      ASSERT_EQ(status_, GD_OK) << c.name;
+      c.mode->init(&status_);
+      ASSERT_EQ(status_, GD_OK) << name;
+      gd_set_background(size.background);
+      gd_clear();
       expected = memory(m(), c.layout);
-      test_card(c.width, c.background, c.colour);
+      test_card(card_width, size.background, size.colour);
     });
-    EXPECT_EQ(status_, GD_OK) << c.name;
+    EXPECT_EQ(status_, GD_OK) << name;
     for (uint16_t y = 0; y < size.height; ++y)
       for (uint16_t x = 0; x < size.width; ++x)
-        set_colour_at(expected, c.layout, x, y, drawn[y][x] ? c.colour : c.background);
+        set_colour_at(expected, c.layout, x, y, drawn[y][x] ? size.colour : size.background);
     const std::vector<uint8_t> actual = memory(m(), c.layout);
     ASSERT_EQ(actual.size(), expected.size());
     std::size_t differing = 0, first = actual.size();
@@ -131,10 +151,31 @@ TEST_F(Gfx, EveryDeviceDrawsTheTestCardBitForBit) {
       if (actual[i] != expected[i]) {
         if (!differing++) first = i;
       }
-    EXPECT_EQ(differing, 0u) << c.name << ": first at byte " << first;
+    EXPECT_EQ(differing, 0u) << name << ": first at byte " << first;
   }
 }
 
+// Initialisation locates (0, 0): a line drawn at once starts there, though
+// the device before it had its point elsewhere.
+TEST_F(IbmModes, LineRightAfterInitialisationStartsAtTheOrigin) {
+  for (const IbmMode& c : ibm_modes()) {
+    const int16_t colour = layout_of(c.layout).colour;
+    SetUp();
+    std::vector<uint8_t> before, after;
+    run([&] {
+      const uint16_t z100[GD_PARAMS_WORDS] = {7, 0, 0, 0, 0};
+      gd_init(GD_DEV_Z100, 0, z100, &status_);
+      gd_move(300, 100);  // somewhere else first
+      c.mode->init(&status_);
+      gd_set_color(colour);  // moves nothing
+      before = memory(m(), c.layout);
+      gd_line_to(0, 3);
+      after = memory(m(), c.layout);
+    });
+    for (uint16_t y : {1, 2, 3}) set_colour_at(before, c.layout, 0, y, colour);
+    EXPECT_EQ(after, before) << c.mode->name;
+  }
+}
 
 // The built-in tables reach the IBM drivers: what each initialisation and
 // close sends, by the port or service call that tells its block or record.
@@ -206,32 +247,6 @@ TEST_F(Gfx, BuiltInTablesReachTheIbmDevices) {
   }
 }
 
-
-// Initialisation locates (0, 0): a line drawn at once starts there.
-TEST_F(Gfx, IbmLineRightAfterInitialisationStartsAtTheOrigin) {
-  const DeviceCase cases[] = {
-      {"cga_320", GD_DEV_CGA, 0, {2, 1, 0, 0, 0}, Layout::kCga320, 320, 1, 2},
-      {"cga_640", GD_DEV_CGA, 1, {15, 0, 0, 0, 0}, Layout::kCga640, 640, 0, 1},
-      {"cga400", GD_DEV_CGA400, 0, {2, 1, 0, 0, 0}, Layout::kCga400, 640, 1, 2},
-      {"ega", GD_DEV_EGA, 0, {9, 6, 0, 0, 0}, Layout::kEga, 640, 6, 9},
-      {"bios_4", GD_DEV_BIOS, 4, {2, 1, 320, 200, 0}, Layout::kCga320, 320, 1, 2},
-  };
-  for (const DeviceCase& c : cases) {
-    SetUp();
-    std::vector<uint8_t> before, after;
-    run([&] {
-      const uint16_t z100[GD_PARAMS_WORDS] = {7, 0, 0, 0, 0};
-      gd_init(GD_DEV_Z100, 0, z100, &status_);
-      gd_move(300, 100);  // somewhere else first
-      gd_init(c.device, c.submode, c.block, &status_);
-      before = memory(m(), c.layout);
-      gd_line_to(0, 3);
-      after = memory(m(), c.layout);
-    });
-    for (uint16_t y : {1, 2, 3}) set_colour_at(before, c.layout, 0, y, c.colour);
-    EXPECT_EQ(after, before) << c.name;
-  }
-}
 
 }  // namespace
 }  // namespace gfxtest

@@ -21,14 +21,30 @@ enum class Layout {
 struct Layouts {
   uint16_t width, height;
   unsigned bits;  // per pixel in a byte: 1 or 2 (the EGA: 1 in each of 4 planes)
+  // Two colours that exclusive-or turns into each other.
+  int16_t background, colour;
 };
 inline Layouts layout_of(Layout l) {
   switch (l) {
-    case Layout::kCga320: return {320, 200, 2};
-    case Layout::kCga640: return {640, 200, 1};
-    case Layout::kCga400: return {640, 400, 2};
-    default: return {640, 350, 1};
+    case Layout::kCga320: return {320, 200, 2, 1, 2};
+    case Layout::kCga640: return {640, 200, 1, 0, 1};
+    case Layout::kCga400: return {640, 400, 2, 1, 2};
+    default: return {640, 350, 1, 6, 9};
   }
+}
+
+// The layout of the IBM display the monitor shows, as a driver has set it
+// up: the CGA's by its width. False on the Z-100.
+inline bool layout_shown(const platform::Machine& m, Layout& layout) {
+  switch (m.shown()) {
+    case platform::ibm::Display::kZ100: return false;
+    case platform::ibm::Display::kCga:
+      layout = (m.cga.mode() & platform::ibm::cga_mode::kHires) ? Layout::kCga640 : Layout::kCga320;
+      return true;
+    case platform::ibm::Display::kCga400: layout = Layout::kCga400; return true;
+    case platform::ibm::Display::kEga: layout = Layout::kEga; return true;
+  }
+  return false;
 }
 
 // Where pixel (x, y) is: a byte offset and the shift of its lowest bit.

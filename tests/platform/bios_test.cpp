@@ -13,12 +13,8 @@ namespace {
 
 using adapters::frame_of;
 using adapters::on_fresh_machine;
+using adapters::set_mode;
 using platform::ibm::Display;
-
-void set_mode(uint8_t mode) {
-  platform::BiosRegs r{0x00, mode, 0, 0, 0, 0};
-  platform::bios_video(r);
-}
 void dot(uint16_t x, uint16_t y, uint8_t colour, uint8_t page = 0) {
   platform::BiosRegs r{0x0C, colour, page, 0, x, y};
   platform::bios_video(r);

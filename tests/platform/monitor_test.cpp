@@ -17,12 +17,8 @@
 namespace {
 
 using adapters::on_fresh_machine;
+using adapters::set_mode;
 using platform::ibm::Display;
-
-void set_mode(uint8_t mode) {
-  platform::BiosRegs r{0x00, mode, 0, 0, 0, 0};
-  platform::bios_video(r);
-}
 
 TEST(Monitor, ShowsTheDisplayLastSwitchedOnOrSetToAMode) {
   const struct {
@@ -156,39 +152,54 @@ TEST(Monitor, AKeyWaitAfterDrawingOnAnAdapterIsTheCaptureMoment) {
   EXPECT_EQ(screen.first, 0x22);
 }
 
-TEST(Monitor, ShownMemoryIsTheDumpOfTheDisplayShown) {
-  const struct {
-    const char* name;
-    std::function<void()> show;
-    std::size_t size;
-  } cases[] = {
-      {"Z-100", [] {}, 3 * 65536},
-      {"CGA", [] { set_mode(0x06); }, 16384},
-      {"400-line", [] {
-         platform::port_out(0x3D8, 0x2B);
-         platform::port_out(0x3DF, 0x16);
-       }, 65536},
-      {"EGA", [] { set_mode(0x10); }, 4 * 65536},
-  };
-  for (const auto& c : cases) {
+// Every display of the table, shown: its memory is the dump (byte 1 of each
+// adapter's memory marked, only the shown one's marks in the dump, at the
+// places the dump's layout gives them), and its frame is the display's.
+TEST(Monitor, EachDisplayShownIsDumpedAndRenderedAsItself) {
+  for (const platform::DisplayRow& row : platform::kDisplays) {
     on_fresh_machine([&](platform::Machine& m) {
-      c.show();
+      adapters::show_display(row.display);
+      ASSERT_EQ(m.shown(), row.display) << row.name;
       m.video.plane(platform::kRed)[1] = 0x21;
       m.cga.memory()[1] = 0x31;
       m.cga400.memory()[1] = 0x41;
       for (unsigned p = 0; p < 4; ++p) m.ega.set_plane_byte(p, 1, uint8_t(0x50 + p));
-      const std::vector<uint8_t> dump = platform::shown_memory(m);
-      ASSERT_EQ(dump.size(), c.size) << c.name;
+      std::size_t size = 0;
+      unsigned width = 0, height = 0;
       std::vector<std::pair<std::size_t, uint8_t>> marks;
-      switch (m.shown()) {
-        case Display::kZ100: marks = {{65536 + 1, 0x21}}; break;
-        case Display::kCga: marks = {{1, 0x31}}; break;
-        case Display::kCga400: marks = {{1, 0x41}}; break;
-        case Display::kEga: marks = {{1, 0x50}, {65536 + 1, 0x51}, {2 * 65536 + 1, 0x52}, {3 * 65536 + 1, 0x53}}; break;
+      switch (row.display) {
+        case Display::kZ100: size = 3 * 65536, width = 640, height = 216, marks = {{65536 + 1, 0x21}}; break;
+        case Display::kCga: size = 16384, width = 640, height = 200, marks = {{1, 0x31}}; break;
+        case Display::kCga400: size = 65536, width = 640, height = 400, marks = {{1, 0x41}}; break;
+        case Display::kEga:
+          size = 4 * 65536, width = 640, height = 350;
+          marks = {{1, 0x50}, {65536 + 1, 0x51}, {2 * 65536 + 1, 0x52}, {3 * 65536 + 1, 0x53}};
+          break;
       }
-      for (const auto& [at, value] : marks) EXPECT_EQ(dump[at], value) << c.name << " at " << at;
+      const std::vector<uint8_t> dump = platform::shown_memory(m);
+      ASSERT_EQ(dump.size(), size) << row.name;
+      for (const auto& [at, value] : marks) EXPECT_EQ(dump[at], value) << row.name << " at " << at;
       EXPECT_EQ(std::count_if(dump.begin(), dump.end(), [](uint8_t b) { return b != 0; }), long(marks.size()))
-          << c.name;
+          << row.name;
+      const platform::Frame f = adapters::frame_of(m);
+      EXPECT_EQ(f.width, width) << row.name;
+      EXPECT_EQ(f.height, height) << row.name;
+    });
+  }
+}
+
+// What each display knows of its own memory: written by the processor, that
+// display alone is drawn, and a picture is shown while it is.
+TEST(Monitor, AWriteToADisplaysMemoryMarksThatDisplayAloneDrawn) {
+  for (const platform::DisplayRow& row : platform::kDisplays) {
+    on_fresh_machine([&](platform::Machine& m) {
+      adapters::show_display(row.display);
+      EXPECT_FALSE(m.drawn()) << row.name;
+      adapters::write_memory_of(row.display, 0x81);
+      EXPECT_TRUE(m.drawn()) << row.name;
+      for (const platform::DisplayRow& other : platform::kDisplays)
+        EXPECT_EQ(m.drawn_on(other.display), other.display == row.display) << row.name << ", " << other.name;
+      EXPECT_TRUE(m.picture_shown()) << row.name;
     });
   }
 }
@@ -197,38 +208,46 @@ TEST(Monitor, ShownMemoryIsTheDumpOfTheDisplayShown) {
 
 namespace {
 
-// Whatever the memory holds, a frame's indices stay inside its palette.
+// Whatever the memory holds, a frame's indices stay inside its palette, on
+// every display in each of its picture modes.
 TEST(Monitor, EveryFrameIndexIsInsideItsPalette) {
-  const struct {
-    const char* name;
-    std::function<void()> show;
-  } cases[] = {
-      {"CGA 320 x 200", [] { platform::port_out(0x3D8, 0x0A); }},
-      {"CGA 640 x 200", [] { platform::port_out(0x3D8, 0x1E); }},
-      {"CGA off", [] { platform::port_out(0x3D8, 0x02); }},
-      {"400-line", [] {
-         platform::port_out(0x3D8, 0x2B);
-         platform::port_out(0x3DF, 0x16);
-       }},
-      {"EGA 640 x 350", [] { set_mode(0x10); }},
-      {"EGA 320 x 200", [] { set_mode(0x0D); }},
+  const auto modes_of = [](Display d) -> std::vector<std::pair<const char*, std::function<void()>>> {
+    switch (d) {
+      case Display::kZ100: return {{"Z-100 planes", [] { adapters::show_display(Display::kZ100); }}};
+      case Display::kCga:
+        return {{"CGA 320 x 200", [] { platform::port_out(0x3D8, 0x0A); }},
+                {"CGA 640 x 200", [] { platform::port_out(0x3D8, 0x1E); }},
+                {"CGA off", [] { platform::port_out(0x3D8, 0x02); }}};
+      case Display::kCga400: return {{"400-line", [] { adapters::show_display(Display::kCga400); }}};
+      case Display::kEga:
+        return {{"EGA 640 x 350", [] { set_mode(0x10); }}, {"EGA 320 x 200", [] { set_mode(0x0D); }}};
+    }
+    return {};
   };
-  for (const auto& c : cases) {
-    on_fresh_machine([&](platform::Machine& m) {
-      c.show();
-      uint32_t seed = 12345;
-      const auto next = [&seed] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
-      for (auto& b : m.cga.memory()) b = next();
-      for (auto& b : m.cga400.memory()) b = next();
-      for (unsigned p = 0; p < 4; ++p)
-        for (unsigned o = 0; o < 0x10000; o += 3) m.ega.set_plane_byte(p, uint16_t(o), next());
-      platform::Frame f;
-      platform::render_frame(m, f);
-      ASSERT_EQ(f.index.size(), std::size_t(f.width) * f.height) << c.name;
-      ASSERT_FALSE(f.palette.empty()) << c.name;
-      const uint8_t top = *std::max_element(f.index.begin(), f.index.end());
-      EXPECT_LT(top, f.palette.size()) << c.name;
-    });
+  for (const platform::DisplayRow& row : platform::kDisplays) {
+    const auto modes = modes_of(row.display);
+    EXPECT_FALSE(modes.empty()) << row.name;
+    for (const auto& mode : modes) {
+      const char* const name = mode.first;
+      on_fresh_machine([&](platform::Machine& m) {
+        mode.second();
+        ASSERT_EQ(m.shown(), row.display) << name;
+        uint32_t seed = 12345;
+        const auto next = [&seed] { return uint8_t((seed = seed * 1103515245u + 12345u) >> 16); };
+        for (const platform::Plane p : {platform::kBlue, platform::kRed, platform::kGreen})
+          for (auto& b : m.video.plane(p)) b = next();
+        for (auto& b : m.cga.memory()) b = next();
+        for (auto& b : m.cga400.memory()) b = next();
+        for (unsigned p = 0; p < 4; ++p)
+          for (unsigned o = 0; o < 0x10000; o += 3) m.ega.set_plane_byte(p, uint16_t(o), next());
+        platform::Frame f;
+        platform::render_frame(m, f);
+        ASSERT_EQ(f.index.size(), std::size_t(f.width) * f.height) << name;
+        ASSERT_FALSE(f.palette.empty()) << name;
+        const uint8_t top = *std::max_element(f.index.begin(), f.index.end());
+        EXPECT_LT(top, f.palette.size()) << name;
+      });
+    }
   }
 }
 
