@@ -85,7 +85,7 @@ class Recorder {
   unsigned mapped_width_ = 0, mapped_height_ = 0;
 };
 
-// Writes the recording as a capture is written (host/capture.h): to `path`,
+// Writes the recording as a capture is written (host/captures/capture_file.h): to `path`,
 // or as the next numbered "z100-NNNN.gif" in `dir`.
 bool write_gif(const Recorder& recorder, const std::string& path, const std::string& comment, std::string& error);
 bool write_numbered_gif(const Recorder& recorder, const std::string& dir, unsigned& next, std::string& path,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The run loop every program's main runs (run_program, host/run.h), native
+// The run loop every program's main runs (run_program, host/run/run.h), native
 // or in the page, and the front end its runs are shown in, opened as the
-// options ask: the native programs' (host/open_front_end.cpp: none, the
+// options ask: the native programs' (host/displays/open_front_end.cpp: none, the
 // terminal or a window, with the captures the options ask for) or the page's
 // (web/front_end.cpp). One of the two is linked; the loop is the same.
 #pragma once
