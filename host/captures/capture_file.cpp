@@ -63,6 +63,9 @@ class EndingSignalsHeld {
   sigset_t saved_;
 };
 
+// Whether two files' states are of one file.
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // A capture on its way to the disk. It is written to a file no one else can
 // reach: an unnamed one in the target's folder (O_TMPFILE), or where the file
 // system has none, a private temporary file (mode 0600) with the ending
@@ -74,6 +77,27 @@ class EndingSignalsHeld {
 // it was and no partial one. F12's are linked to the first free numbered
 // name. A device, pipe or socket named as the target is written as it stands:
 // there is nothing to replace.
+//
+// A target is resolved once, so that the check, the write and the
+// replacement act on one file, whoever swaps the names meanwhile:
+// - The system follows the links at the name once, to the file checked, which
+//   is held open (O_PATH) for the whole write: its type, whether the user may
+//   write it (asked of the open file, not of a name), and its device and inode.
+// - The file is then acted on at one name in one folder: the target itself
+//   when it is no link, else the name its links resolve to, which must hold
+//   that same file or the write is refused. The folder is held open, and every
+//   later step acts on that name in it without following a link there: the
+//   new file's name, the private name beside it, the rename.
+// - Just before the rename the name must still hold the file checked; another
+//   that took it meanwhile (another run's capture of the same name) is checked
+//   as the first was: a file the user may not write is refused and kept, and
+//   anything but a plain file is refused.
+// - A write in place opens that name without following a link and without
+//   truncating, and truncates only once the open file is seen to be the one
+//   checked. A device or pipe is opened as it was checked (a link the user
+//   named followed, none swapped in at a name that held none) and written
+//   only if it is the one checked.
+// A file found swapped is refused with one line, and nothing is changed.
 class CaptureFile {
  public:
   // `path`: the target, as messages name it.
@@ -84,9 +108,10 @@ class CaptureFile {
 
   // For the named target `path`.
   bool open(std::string& error) {
-    struct stat st{};
-    exists_ = ::stat(path_.c_str(), &st) == 0;
-    target_ = path_;
+    struct stat named{};
+    const bool named_link = ::lstat(path_.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+    exists_ = hold_checked(::open(path_.c_str(), O_PATH | O_CLOEXEC));
+    std::string target = path_;
     if (!exists_) {
       // A dangling link makes the file it names, as the shell's `>` does; one
       // that goes round, or that the system would not follow, is refused.
@@ -94,47 +119,53 @@ class CaptureFile {
       errno = 0;
       const std::string end = dangling_link_end(path_);
       const int reason = errno;
-      struct stat link{};
       if (!end.empty()) {
-        target_ = end;
-      } else if ((reason == ELOOP || reason == EACCES) && ::lstat(path_.c_str(), &link) == 0 &&
-                 S_ISLNK(link.st_mode)) {
+        target = end;
+      } else if ((reason == ELOOP || reason == EACCES) && named_link) {
         return refuse(reason, error);
       }
     }
-    if (exists_ && !S_ISREG(st.st_mode)) return open_in_place(error);
+    if (exists_ && !S_ISREG(checked_.st_mode))
+      return open_in_place(AT_FDCWD, path_, named_link ? 0 : O_NOFOLLOW, false, error);
     // A file the user may not write is not replaced, as the shell's `>` and
     // cp leave it.
-    if (exists_ && ::access(path_.c_str(), W_OK) != 0) return refuse(errno, error);
-    if (exists_) {
+    if (exists_ && !may_write()) return refuse(errno, error);
+    if (exists_ && named_link) {
       // Through a symbolic link the file it names is replaced, and the link
       // kept. (The room for the resolved name comes from the heap: the stack
-      // may be small.)
-      if (char* resolved = ::realpath(path_.c_str(), nullptr)) {
-        target_ = resolved;
-        std::free(resolved);
-      }
+      // may be small.) A link the system follows to a file with no name to
+      // resolve to (a descriptor's in /proc, say) has it written in place.
+      char* resolved = ::realpath(path_.c_str(), nullptr);
+      if (!resolved) return open_in_place(AT_FDCWD, path_, O_NONBLOCK, true, error);
+      target = resolved;
+      std::free(resolved);
     }
-    const std::size_t slash = target_.rfind('/');
-    dir_ = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    base_ = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    base_ = slash == std::string::npos ? target : target.substr(slash + 1);
+    dir_fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd_ < 0) return refuse(errno, error);
     // A name too long for its folder cannot be written, whatever is done.
-    const long name_max = ::pathconf(dir_.empty() ? "." : dir_.c_str(), _PC_NAME_MAX);
+    const long name_max = ::fpathconf(dir_fd_, _PC_NAME_MAX);
     if (name_max > 0 && base_.size() > std::size_t(name_max)) return refuse(ENAMETOOLONG, error);
-    if (!open_temporary(dir_, base_, name_max)) {
+    if (exists_ && !at_name_is_checked()) return refuse_swapped(error);
+    if (!open_temporary(base_, name_max)) {
       // A folder that takes no new files may still hold a file that may be
       // overwritten: that one is written in place, as before.
-      if (errno == EACCES && exists_) return open_in_place(error);
+      if (errno == EACCES && exists_) return open_in_place(dir_fd_, base_, O_NOFOLLOW | O_NONBLOCK, true, error);
       return refuse(errno, error);
     }
     // The permissions a new file gets, or those of the file it replaces.
-    if (exists_) ::fchmod(::fileno(file_), st.st_mode & 07777);
+    if (exists_) ::fchmod(::fileno(file_), checked_.st_mode & 07777);
     return true;
   }
 
-  // For a numbered name in `dir` (ending in '/', or "" for the current folder).
-  bool open_in(const std::string& dir, std::string& error) {
-    if (!open_temporary(dir, "z100-capture", 255)) return refuse(errno, error);
+  // For a numbered name in `prefix`, a folder ending in '/' ("" for the
+  // current one).
+  bool open_in(const std::string& prefix, std::string& error) {
+    prefix_ = prefix;
+    dir_fd_ = ::open(prefix.empty() ? "." : prefix.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd_ < 0 || !open_temporary("z100-capture", 255)) return refuse(errno, error);
     return true;
   }
 
@@ -146,9 +177,9 @@ class CaptureFile {
     if (!flush(error)) return false;
     if (temp_fd_ >= 0 && !exists_) {
       // A name not yet taken: the unnamed file takes it in one step, and
-      // nothing else ever has a name. Someone who took it meanwhile has it
+      // nothing else ever has a name. What took it meanwhile is checked and
       // replaced, as below.
-      if (::linkat(AT_FDCWD, self_name().c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      if (::linkat(AT_FDCWD, self_name().c_str(), dir_fd_, base_.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return close(error);
       if (errno != EEXIST) return refuse(errno, error);
     }
@@ -156,10 +187,11 @@ class CaptureFile {
     return close(error);
   }
 
-  // Flushes the file and gives it the first name `name_of(n)` with n from
-  // `next` up to `last` that is not taken; sets `path` and moves `next` past
-  // the number taken. False with a message. (A private temporary file holds
-  // the ending signals for as long as it exists, which ends in close().)
+  // Flushes the file and gives it the first name `name_of(n)` in its folder
+  // with n from `next` up to `last` that is not taken; sets `path` and moves
+  // `next` past the number taken. False with a message. (A private temporary
+  // file holds the ending signals for as long as it exists, which ends in
+  // close().)
   template <typename NameOf>
   bool commit_numbered(const NameOf& name_of, unsigned& next, unsigned last, std::string& path,
                        std::string& error) {
@@ -167,10 +199,10 @@ class CaptureFile {
     unsigned n = next ? next : 1;
     std::string name;
     const bool named = link_to_free_name(name_of, n, name, error, last);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) ::unlinkat(dir_fd_, temp_.c_str(), 0);
     temp_.clear();
     if (!named) return false;
-    path = name;
+    path = prefix_ + name;
     next = n + 1;
     return close(error);
   }
@@ -181,10 +213,104 @@ class CaptureFile {
     return false;
   }
 
-  bool open_in_place(std::string& error) {
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (!file_) error = cannot_write(path_, std::strerror(errno));
-    return file_ != nullptr;
+  bool refuse_swapped(std::string& error) {
+    error = cannot_write(path_, "it was swapped for another file meanwhile");
+    return false;
+  }
+
+  // Holds `fd` (opened O_PATH, or -1 with errno set) as the file checked.
+  // False with errno set when there is none.
+  bool hold_checked(int fd) {
+    struct stat st{};
+    if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0) {
+      const int reason = errno;
+      ::close(fd);
+      errno = reason;
+      return false;
+    }
+    if (checked_fd_ >= 0) ::close(checked_fd_);
+    checked_fd_ = fd;
+    checked_ = st;
+    return true;
+  }
+
+  // Whether the user may write the file checked, as access() says, asked of
+  // that file rather than of a name. False with errno set.
+  bool may_write() const {
+    if (::faccessat(checked_fd_, "", W_OK, AT_EMPTY_PATH) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A system that cannot ask it of a descriptor: through its name in /proc.
+    const std::string self = "/proc/self/fd/" + std::to_string(checked_fd_);
+    return ::access(self.c_str(), W_OK) == 0;
+  }
+
+  // Whether the name in the folder holds the file checked, no link at it.
+  bool at_name_is_checked() const {
+    struct stat st{};
+    return ::fstatat(dir_fd_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && same_file(st, checked_);
+  }
+
+  // The name in the folder just before the rename: still the file checked,
+  // gone (a new name), or another file taken as checked if it passes the
+  // check. False with a message.
+  bool check_again(std::string& error) {
+    struct stat now{};
+    if (::fstatat(dir_fd_, base_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return refuse(errno, error);
+      exists_ = false;
+      return true;
+    }
+    if (exists_ && same_file(now, checked_)) return true;
+    if (!S_ISREG(now.st_mode) || !hold_checked(::openat(dir_fd_, base_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) ||
+        !S_ISREG(checked_.st_mode))
+      return refuse_swapped(error);
+    exists_ = true;
+    return may_write() || refuse(errno, error);
+  }
+
+  // Opens `name` (in the folder `at`) for writing with `flags` added, as the
+  // file checked: the file open is compared with it before anything is
+  // changed, then truncated when `truncate`. The descriptor, or -1 with a
+  // message.
+  int open_checked(int at, const std::string& name, int flags, bool truncate, std::string& error) {
+    const int fd = ::openat(at, name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
+    if (fd < 0) {
+      // A link at a name that is not followed, or a pipe no one reads where a
+      // file was checked: something else took the name.
+      if ((errno == ELOOP && (flags & O_NOFOLLOW)) || (errno == ENXIO && (flags & O_NONBLOCK)))
+        return refuse_swapped(error), -1;
+      return refuse(errno, error), -1;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !same_file(st, checked_)) {
+      ::close(fd);
+      return refuse_swapped(error), -1;
+    }
+    if ((flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      ::close(fd);
+      return refuse(errno, error), -1;
+    }
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+      const int reason = errno;
+      ::close(fd);
+      return refuse(reason, error), -1;
+    }
+    return fd;
+  }
+
+  // The capture written straight into the file checked, as open_checked
+  // opens it. False with a message.
+  bool open_in_place(int at, const std::string& name, int flags, bool truncate, std::string& error) {
+    const int fd = open_checked(at, name, flags, truncate, error);
+    if (fd < 0) return false;
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+      const int reason = errno;
+      ::close(fd);
+      return refuse(reason, error);
+    }
+    return true;
   }
 
   // Renames the complete file, under its private name (taken now by an
@@ -195,12 +321,17 @@ class CaptureFile {
     std::string name = temp_;
     if (name.empty()) {
       unsigned n = random_start();
-      const std::string stem = dir_ + "." + private_stem();
+      const std::string stem = "." + private_stem(base_);
       if (!link_to_free_name([&](unsigned k) { return stem + "." + std::to_string(k); }, n, name, error, ~0u,
                              path_))
         return false;
     }
-    if (::rename(name.c_str(), target_.c_str()) == 0) {
+    if (!check_again(error)) {
+      ::unlinkat(dir_fd_, name.c_str(), 0);
+      temp_.clear();
+      return false;
+    }
+    if (::renameat(dir_fd_, name.c_str(), dir_fd_, base_.c_str()) == 0) {
       temp_.clear();
       return true;
     }
@@ -209,18 +340,18 @@ class CaptureFile {
     // not replaceable: it is written in place, as the shell's `>` writes it.
     std::string copy_error;
     const bool in_place = (reason == EPERM || reason == EACCES) && exists_ && copy_in_place(copy_error);
-    ::unlink(name.c_str());
+    ::unlinkat(dir_fd_, name.c_str(), 0);
     temp_.clear();
     if (in_place) return true;
     error = copy_error.empty() ? cannot_write(path_, std::strerror(reason)) : copy_error;
     return false;
   }
 
-  // The complete file written over the target as it stands. False with a
-  // message.
+  // The complete file written over the file checked, at its name. False
+  // with a message.
   bool copy_in_place(std::string& error) {
-    const int to = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (to < 0) return refuse(errno, error);
+    const int to = open_checked(dir_fd_, base_, O_NOFOLLOW | O_NONBLOCK, true, error);
+    if (to < 0) return false;
     const int from = ::fileno(file_);
     std::vector<char> buffer(64 * 1024);
     bool ok = true;
@@ -248,25 +379,25 @@ class CaptureFile {
     return ok;
   }
 
-  // The base name in a private name (".STEM.NNNNNN"), cut so that the whole
+  // `base` as a private name (".STEM.NNNNNN") takes it, cut so that the whole
   // fits in a folder's names of `name_max_` bytes.
-  std::string private_stem() const {
+  std::string private_stem(const std::string& base) const {
     const std::size_t room = name_max_ > 9 ? name_max_ - 9 : 1;  // ".", ".", six characters and one more
-    return base_.substr(0, std::min(base_.size(), room));
+    return base.substr(0, std::min(base.size(), room));
   }
 
   std::string self_name() const { return "/proc/self/fd/" + std::to_string(temp_fd_); }
 
-  // The file to write, in `dir`: unnamed where the file system and /proc
-  // (through which it is later named) allow, else private as .BASE.XXXXXX
-  // (BASE cut to fit in names of `name_max` bytes). Readable too, for a
-  // write in place. False with errno set.
-  bool open_temporary(const std::string& dir, const std::string& base, long name_max) {
+  // The file to write, in the folder held: unnamed where the file system and
+  // /proc (through which it is later named) allow, else private as
+  // .BASE.NNNNNN (BASE cut to fit in names of `name_max` bytes). Readable
+  // too, for a write in place. False with errno set.
+  bool open_temporary(const std::string& base, long name_max) {
     name_max_ = name_max > 0 ? std::size_t(name_max) : 255;
     int fd = -1;
 #ifdef O_TMPFILE
     if (::access("/proc/self/fd", X_OK) == 0) {
-      fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+      fd = ::openat(dir_fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
       // A file system without unnamed files says so in one of these ways.
       if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
     }
@@ -275,9 +406,16 @@ class CaptureFile {
       temp_fd_ = fd;
     } else {
       held_ = std::make_unique<EndingSignalsHeld>();
-      base_ = base;
-      std::string temp = dir + "." + private_stem() + ".XXXXXX";
-      fd = ::mkostemp(temp.data(), O_CLOEXEC);
+      const std::string stem = "." + private_stem(base) + ".";
+      std::string temp;
+      unsigned n = random_start();
+      for (unsigned tries = 0; fd < 0 && tries < 100000; ++tries) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%06u", (n + tries) % 1000000u);
+        temp = stem + digits;
+        fd = ::openat(dir_fd_, temp.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+      }
       if (fd < 0) {
         const int reason = errno;
         held_.reset();
@@ -285,7 +423,7 @@ class CaptureFile {
         return false;
       }
       temp_ = temp;
-      // The permissions a new file gets (mkstemp's are 0600).
+      // The permissions a new file gets (the private file's are 0600).
       const mode_t mask = ::umask(0);
       ::umask(mask);
       ::fchmod(fd, 0666 & ~mask);
@@ -294,7 +432,7 @@ class CaptureFile {
     if (!file_) {
       const int reason = errno;
       ::close(fd);
-      if (!temp_.empty()) ::unlink(temp_.c_str());
+      if (!temp_.empty()) ::unlinkat(dir_fd_, temp_.c_str(), 0);
       temp_.clear();
       temp_fd_ = -1;
       errno = reason;
@@ -309,10 +447,10 @@ class CaptureFile {
     return unsigned(t.tv_nsec ^ (unsigned(::getpid()) << 12)) % 1000000u;
   }
 
-  // Links the complete file to the first free name_of(n), n from `n` up to
-  // `last`, never following a link at the name (a name taken, even by a
-  // dangling link, is passed over). Sets `name` and `n`. A failure's message
-  // names `shown`, or the name tried when that is empty.
+  // Links the complete file to the first free name_of(n) in the folder held,
+  // n from `n` up to `last`, never following a link at the name (a name
+  // taken, even by a dangling link, is passed over). Sets `name` and `n`. A
+  // failure's message names `shown`, or the name tried when that is empty.
   template <typename NameOf>
   bool link_to_free_name(const NameOf& name_of, unsigned& n, std::string& name, std::string& error,
                          unsigned last = ~0u, const std::string& shown = {}) {
@@ -320,16 +458,17 @@ class CaptureFile {
     const unsigned first = n;
     for (; n <= last; ++n) {
       name = name_of(n);
-      const int linked = temp_.empty() ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW)
-                                       : ::link(temp_.c_str(), name.c_str());
+      const int linked = temp_.empty()
+                             ? ::linkat(AT_FDCWD, self.c_str(), dir_fd_, name.c_str(), AT_SYMLINK_FOLLOW)
+                             : ::linkat(dir_fd_, temp_.c_str(), dir_fd_, name.c_str(), 0);
       if (linked == 0) return true;
       if (errno != EEXIST) {
-        error = cannot_write(shown.empty() ? name : shown, std::strerror(errno));
+        error = cannot_write(shown.empty() ? prefix_ + name : shown, std::strerror(errno));
         return false;
       }
       if (n - first > 100000) break;
     }
-    error = cannot_write(shown.empty() ? name_of(first) : shown,
+    error = cannot_write(shown.empty() ? prefix_ + name_of(first) : shown,
                          "every number up to " + std::to_string(n - 1) + " is taken");
     return false;
   }
@@ -353,18 +492,23 @@ class CaptureFile {
   void discard() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) ::unlinkat(dir_fd_, temp_.c_str(), 0);
     temp_.clear();
     held_.reset();
+    for (const int fd : {dir_fd_, checked_fd_})
+      if (fd >= 0) ::close(fd);
   }
 
   NoSizeSignal no_size_signal_;
   const std::string path_;
-  std::string target_;  // the file the complete one replaces, or the name it takes
-  std::string dir_, base_;  // target_'s folder (with its '/', or "") and name
-  bool exists_ = false;     // whether target_ names a file already
+  std::string prefix_;      // the folder of numbered names as messages name it (with its '/', or "")
+  int dir_fd_ = -1;         // the folder of the name acted on, held (O_PATH)
+  std::string base_;        // that name in it: the file replaced, or the name taken
+  int checked_fd_ = -1;     // the file checked, held (O_PATH), while exists_
+  struct stat checked_{};   // and its state when checked
+  bool exists_ = false;     // whether the target names a file already
   std::size_t name_max_ = 255;  // the longest name the folder takes
-  std::string temp_;    // the private temporary file's name, while it has one
+  std::string temp_;    // the private temporary file's name in the folder, while it has one
   int temp_fd_ = -1;    // the unnamed file's descriptor, while it has no name
   std::unique_ptr<EndingSignalsHeld> held_;  // while a private temporary file exists
   std::FILE* file_ = nullptr;
@@ -396,8 +540,8 @@ std::string numbered_name(unsigned number, const char* extension) {
 bool write_numbered_capture_file(const std::string& dir, const char* extension, unsigned& next,
                                  std::string& path, const FillCapture& fill, std::string& error) {
   const std::string prefix = numbered_prefix(dir);
-  const auto name_of = [&](unsigned n) { return prefix + numbered_name(n, extension); };
-  const std::string first = name_of(next ? next : 1);
+  const auto name_of = [&](unsigned n) { return numbered_name(n, extension); };
+  const std::string first = prefix + name_of(next ? next : 1);
   CaptureFile file(first);
   return file.open_in(prefix, error) && fill(file.get(), first, error) &&
          file.commit_numbered(name_of, next, kLastNumbered, path, error);

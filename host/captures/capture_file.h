@@ -13,8 +13,12 @@ namespace host {
 // file is left as it was. A file the user may not write is refused, not
 // replaced; another's file in a sticky folder, which may be written but not
 // replaced, is written in place. A dangling link makes the file it names; a
-// loop of links is refused. A failure gives one line naming the file and the
-// reason, as "cannot write FILE: REASON".
+// loop of links is refused. A target is resolved once: the check, the write
+// and the replacement act on the one file checked, and a write in place
+// follows no link and truncates only that file, so a name swapped meanwhile
+// for another file or a link is refused ("it was swapped for another file
+// meanwhile") and nothing is changed. A failure gives one line naming the
+// file and the reason, as "cannot write FILE: REASON".
 //
 // No temporary file is left whatever signal a handler may catch ends the
 // process. Only SIGKILL, which none can, may leave one, ".NAME.NNNNNN" beside

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <png.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "host/captures/capture_file.h"
 #include "host/captures/dump.h"
 #include "host/captures/png.h"
 #include "platform/frame.h"
@@ -684,6 +687,225 @@ TEST(Capture, WithoutUnnamedFilesTheEndingSignalsAreHeldOnlyWhileACaptureIsWritt
       << (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status)) : "a signal");
   EXPECT_EQ(fuse.source().names(),
             (std::vector<std::string>{"planes.bin", "shot.png", "z100-0001.png", "z100-0002.png"}));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `body` in a child process as the user nobody (no other groups); its
+// exit status, or 128 + the signal that ended it.
+int as_nobody(const std::function<bool()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0)
+      _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Writes `text` as a new file `path` of `owner` (root's group for root,
+// nobody's for nobody) with `mode`.
+void make_owned(const std::string& path, const std::string& text, uid_t owner, mode_t mode) {
+  std::ofstream(path) << text;
+  ASSERT_EQ(chown(path.c_str(), owner, owner == 0 ? 0 : kNobody), 0) << path;
+  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat st{};
+  return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A capture whose content is `text`, with `meanwhile` run once it is written
+// and before it is put in place: the moment another user may swap the name.
+bool write_text(const std::string& path, const std::string& text, const std::function<void()>& meanwhile,
+                std::string& error) {
+  return host::write_capture_file(
+      path,
+      [&](std::FILE* file, const std::string& name, std::string& e) {
+        if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+          e = host::cannot_write(name, std::strerror(errno));
+          return false;
+        }
+        meanwhile();
+        return true;
+      },
+      error);
+}
+
+// Targets with nothing to replace are written as they stand, a link the user
+// names followed: a pipe by its name and through a link, a pipe and a file
+// with no name reached through a descriptor's link in /proc.
+TEST(Capture, WhatHasNothingToReplaceIsWrittenAsItStands) {
+  Folder dir;
+  const std::string fifo = dir.file("fifo"), link = dir.file("link");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", link);
+  const std::string text = "the capture";
+  for (const std::string& name : {fifo, link, std::string("pipe"), std::string("unnamed file")}) {
+    int reader = -1, writer = -1;
+    std::string target = name;
+    if (name == "pipe") {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      reader = ends[0];
+      writer = ends[1];
+      target = "/proc/self/fd/" + std::to_string(writer);
+    } else if (name == "unnamed file") {
+      reader = open(dir.file("").c_str(), O_TMPFILE | O_RDWR, 0600);
+      ASSERT_GE(reader, 0);
+      target = "/proc/self/fd/" + std::to_string(reader);
+    } else {
+      reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // so that the write need not wait for a reader
+    }
+    std::string error;
+    EXPECT_TRUE(write_text(target, text, [] {}, error)) << name << ": " << error;
+    char got[64] = {};
+    ssize_t n = pread(reader, got, sizeof got, 0);  // from the start of the file
+    if (n < 0 && errno == ESPIPE) n = read(reader, got, sizeof got);  // as a pipe hands it on
+    EXPECT_EQ(std::string(got, std::size_t(std::max<ssize_t>(n, 0))), text) << name;
+    close(reader);
+    if (writer >= 0) close(writer);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"fifo", "link"}));
+}
+
+// While a capture is written, another file takes its name: what is there at
+// the end is checked as the first was before it is replaced. A file the user
+// may not write is refused and kept, a link is refused and not followed; a
+// file the user may write (another run's capture of the same name) and a name
+// gone are written. Run as nobody in a folder of theirs; root's file is one
+// they may replace there but not write.
+TEST(Capture, ANameTakenByAnotherFileWhileACaptureIsWrittenIsCheckedAgain) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root, to write as nobody beside a file of root's";
+  const struct {
+    const char* name;
+    std::function<void(const Folder&)> swap;  // run as nobody while the capture is written
+    std::string reason;                       // "" when written
+  } cases[] = {
+      {"root's file", [](const Folder& d) { std::rename(d.file("roots").c_str(), d.file("x.png").c_str()); },
+       "Permission denied"},
+      {"a link", [](const Folder& d) { std::rename(d.file("to-other").c_str(), d.file("x.png").c_str()); },
+       "it was swapped for another file meanwhile"},
+      {"a file of theirs", [](const Folder& d) { std::rename(d.file("other").c_str(), d.file("x.png").c_str()); }, ""},
+      {"nothing", [](const Folder& d) { unlink(d.file("x.png").c_str()); }, ""},
+  };
+  for (const auto& c : cases) {
+    Folder dir;
+    ASSERT_EQ(chown(dir.file("").c_str(), kNobody, kNobody), 0);
+    chmod(dir.file("").c_str(), 0755);
+    make_owned(dir.file("x.png"), "mine", kNobody, 0644);
+    make_owned(dir.file("roots"), "root's", 0, 0644);
+    make_owned(dir.file("other"), "other", kNobody, 0644);
+    ASSERT_EQ(symlink("other", dir.file("to-other").c_str()), 0);
+    ASSERT_EQ(lchown(dir.file("to-other").c_str(), kNobody, kNobody), 0);
+    const ino_t roots = inode_of(dir.file("roots")), to_other = inode_of(dir.file("to-other"));
+    const std::string path = dir.file("x.png");
+    const int status = as_nobody([&] {
+      std::string error;
+      const bool written = write_text(path, "the capture", [&] { c.swap(dir); }, error);
+      if (written == c.reason.empty() && (written || error == "cannot write " + path + ": " + c.reason)) return true;
+      std::fprintf(stderr, "%s: %s\n", c.name, written ? "written" : error.c_str());
+      return false;
+    });
+    EXPECT_EQ(status, 0) << c.name;
+    if (c.reason.empty()) {
+      EXPECT_EQ(slurp(path), "the capture") << c.name;
+      EXPECT_FALSE(std::filesystem::is_symlink(path)) << c.name;
+    } else if (inode_of(path) == roots) {
+      EXPECT_EQ(slurp(path), "root's") << c.name;  // root's file, kept under the name it took
+    } else {
+      EXPECT_EQ(inode_of(path), to_other) << c.name;  // the link, kept and not followed
+      EXPECT_EQ(slurp(dir.file("other")), "other") << c.name;
+    }
+    EXPECT_TRUE(hidden_names(dir).empty()) << c.name;
+  }
+}
+
+// A folder that takes no new files (mode 755, root's) may still hold a file
+// the user may write: it is written in place, the same file, named or
+// reached through a link. Run as nobody.
+TEST(Capture, AWritableFileInAFolderThatTakesNoNewFilesIsWrittenInPlace) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root, to write as nobody in a folder of root's";
+  Folder dir;
+  chmod(dir.file("").c_str(), 0755);
+  const std::string file = dir.file("open.png"), link = dir.file("link.png");
+  make_owned(file, std::string(200, 'o'), 0, 0666);  // longer than the captures: they must truncate it
+  ASSERT_EQ(symlink("open.png", link.c_str()), 0);
+  for (const std::string& target : {file, link}) {
+    const ino_t before = inode_of(file);
+    const int status = as_nobody([&] {
+      std::string error;
+      if (write_text(target, "the capture " + target, [] {}, error)) return true;
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return false;
+    });
+    EXPECT_EQ(status, 0) << target;
+    EXPECT_EQ(inode_of(file), before) << target;
+    EXPECT_EQ(slurp(file), "the capture " + target);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.png", "open.png"}));
+}
+
+// Another user's writable file in a sticky folder is written in place (the
+// folder keeps it from being replaced). If that user swaps it for a link to a
+// file of the writer's while the capture is written, the write is refused
+// and neither file changes: the name is opened without following a link, and
+// only the file checked is truncated.
+TEST(Capture, ALinkSwappedInForAFileWrittenInPlaceIsNotFollowed) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root, to write as nobody a file of root's";
+  Folder dir;
+  chmod(dir.file("").c_str(), 0755);
+  const std::string shared = dir.file("shared"), home = dir.file("home");
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  chmod(shared.c_str(), 01777);
+  ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
+  const std::string theirs = shared + "/theirs.png", aside = dir.file("aside"), precious = home + "/precious";
+  make_owned(theirs, "theirs", 0, 0666);
+  make_owned(precious, "precious", kNobody, 0644);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  std::thread swapper([&] {
+    // The owner swaps the file for a link once the capture is written.
+    char byte;
+    if (read(ready[0], &byte, 1) == 1) {
+      std::rename(theirs.c_str(), aside.c_str());
+      symlink(precious.c_str(), theirs.c_str());
+    }
+    (void)!write(done[1], "s", 1);
+  });
+  const int status = as_nobody([&] {
+    std::string error;
+    const bool written = write_text(theirs, "the capture", [&] {
+      char byte;
+      (void)!write(ready[1], "w", 1);
+      (void)!read(done[0], &byte, 1);
+    }, error);
+    if (!written && error == "cannot write " + theirs + ": it was swapped for another file meanwhile") return true;
+    std::fprintf(stderr, "%s\n", written ? "written" : error.c_str());
+    return false;
+  });
+  close(ready[1]);  // lets the swapper go if the writer never got as far
+  swapper.join();
+  for (const int fd : {ready[0], done[0], done[1]}) close(fd);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(slurp(precious), "precious");
+  EXPECT_EQ(slurp(aside), "theirs");
+  EXPECT_TRUE(std::filesystem::is_symlink(theirs));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(shared)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"theirs.png"});  // no private name left
 }
 
 }  // namespace
