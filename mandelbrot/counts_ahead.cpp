@@ -404,17 +404,17 @@ void CountsAhead::wait_for_row(int row) {
     collected_at_ = row;
     elsewhere_->collect(row);
   }
-  // Rows nobody has taken yet the caller counts itself, in order, up to the
-  // one it needs (but for those counted elsewhere): it never waits for a
-  // worker that has not started.
+  // While the row is not counted, the caller counts rows nobody has taken
+  // yet (but for those counted elsewhere), in order: up to the one it needs,
+  // so that it never waits for a worker that has not started, and then the
+  // rows after it, which it will need later, rather than wait idle.
   while (ready.load(std::memory_order_acquire) == 0) {
-    if (next_row_.load(std::memory_order_relaxed) > row) break;
     const int taken = next_row_.fetch_add(1, std::memory_order_relaxed);
     if (taken >= rows_) break;
     if (ready_[taken].load(std::memory_order_acquire) == 0) count_row(taken);
   }
-  // The row is a worker's: it takes microseconds, so look a little while,
-  // then sleep until it is done.
+  // Every row is taken and this one is a worker's: it takes microseconds,
+  // so look a little while, then sleep until it is done.
   for (int spin = 0; spin < 2000 && ready.load(std::memory_order_acquire) == 0; ++spin) spin_pause();
   while (ready.load(std::memory_order_acquire) == 0) ready.wait(0, std::memory_order_acquire);
   known_ready_ = row;

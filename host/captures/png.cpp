@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "host/captures/png.h"
 
+#include <dlfcn.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -14,6 +15,44 @@ namespace host {
 
 namespace {
 
+// libpng, opened by its soname the first time a PNG is written: a run that
+// writes none maps neither it nor zlib, which it brings, and so starts faster
+// (two libraries fewer for the loader to map and bind). Only the constants of
+// zlib.h are used here.
+#define Z100_PNG_FUNCTIONS(F)                                                                        \
+  F(png_create_write_struct) F(png_create_info_struct) F(png_destroy_write_struct)                   \
+  F(png_set_longjmp_fn) F(png_longjmp) F(png_error) F(png_get_error_ptr) F(png_get_io_ptr)           \
+  F(png_set_write_fn) F(png_set_IHDR) F(png_set_PLTE) F(png_set_pHYs) F(png_set_text)                \
+  F(png_set_filter) F(png_set_compression_strategy) F(png_set_compression_window_bits)               \
+  F(png_set_compression_mem_level) F(png_set_check_for_invalid_index) F(png_write_info)              \
+  F(png_write_row) F(png_write_end)
+
+struct Libpng {
+#define Z100_PNG_POINTER(name) decltype(&::name) name = nullptr;
+  Z100_PNG_FUNCTIONS(Z100_PNG_POINTER)
+#undef Z100_PNG_POINTER
+  std::string error;  // why it could not be opened, if it could not
+};
+
+const Libpng& libpng() {
+  static const Libpng lib = [] {
+    Libpng l;
+    void* handle = ::dlopen(Z100_PNG_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      l.error = std::string("libpng (" Z100_PNG_SONAME ") cannot be loaded: ") + (why ? why : "unknown error");
+      return l;
+    }
+#define Z100_PNG_LOOK_UP(name)                                                                      \
+  if (!(l.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name))) && l.error.empty()) \
+    l.error = "libpng (" Z100_PNG_SONAME ") lacks " #name;
+    Z100_PNG_FUNCTIONS(Z100_PNG_LOOK_UP)
+#undef Z100_PNG_LOOK_UP
+    return l;
+  }();
+  return lib;
+}
+
 // What libpng reports goes here instead of to standard error: the system's
 // reason when a write failed, else libpng's own message.
 struct PngSink {
@@ -23,18 +62,18 @@ struct PngSink {
 };
 
 void png_failed(png_structp png, png_const_charp message) {
-  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  auto* sink = static_cast<PngSink*>(libpng().png_get_error_ptr(png));
   std::snprintf(sink->message, sizeof sink->message, "%s", message);
-  png_longjmp(png, 1);
+  libpng().png_longjmp(png, 1);
 }
 
 void png_warned(png_structp, png_const_charp) {}  // nothing a user could act on
 
 void png_write_bytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  auto* sink = static_cast<PngSink*>(libpng().png_get_io_ptr(png));
   if (std::fwrite(data, 1, length, sink->file) != length) {
     sink->write_errno = errno != 0 ? errno : EIO;
-    png_error(png, "write failed");
+    libpng().png_error(png, "write failed");
   }
 }
 
@@ -55,12 +94,12 @@ const uint8_t* png_row(const platform::Frame& frame, unsigned y, int depth, uint
 }
 
 // A tEXt chunk with the keyword Comment (the text is Latin-1, uncompressed).
-void add_comment(png_structp png, png_infop info, const char* comment) {
+void add_comment(const Libpng& lib, png_structp png, png_infop info, const char* comment) {
   png_text text{};
   text.compression = PNG_TEXT_COMPRESSION_NONE;
   text.key = const_cast<char*>("Comment");
   text.text = const_cast<char*>(comment);
-  png_set_text(png, info, &text, 1);
+  lib.png_set_text(png, info, &text, 1);
 }
 
 // Encodes the frame (palette indices, `depth` bits each) to sink->file, a row
@@ -68,48 +107,54 @@ void add_comment(png_structp png, png_infop info, const char* comment) {
 // is made. Plain data only from here on: libpng leaves by longjmp on failure.
 bool encode_png(PngSink& sink, const platform::Frame& frame, int depth, const png_color* colours,
                 int colour_count, uint8_t* packed, const char* comment) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_failed, png_warned);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const Libpng& lib = libpng();
+  png_structp png = lib.png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_failed, png_warned);
+  png_infop info = png ? lib.png_create_info_struct(png) : nullptr;
   if (!info) {
-    png_destroy_write_struct(&png, nullptr);
+    lib.png_destroy_write_struct(&png, nullptr);
     std::snprintf(sink.message, sizeof sink.message, "out of memory");
     return false;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  // png_jmpbuf, through the pointer.
+  if (setjmp(*lib.png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+    lib.png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &sink, png_write_bytes, png_flush_bytes);
-  png_set_IHDR(png, info, frame.width, frame.height, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  lib.png_set_write_fn(png, &sink, png_write_bytes, png_flush_bytes);
+  lib.png_set_IHDR(png, info, frame.width, frame.height, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, colours, colour_count);
+  lib.png_set_PLTE(png, info, colours, colour_count);
   // pHYs gives pixels per unit on each axis: a pixel aspect of x:y (width:height)
   // is y pixels per unit across and x per unit down.
-  png_set_pHYs(png, info, frame.aspect_y, frame.aspect_x, PNG_RESOLUTION_UNKNOWN);
-  if (*comment) add_comment(png, info, comment);
+  lib.png_set_pHYs(png, info, frame.aspect_y, frame.aspect_x, PNG_RESOLUTION_UNKNOWN);
+  if (*comment) add_comment(lib, png, info, comment);
   // Palette pictures of large plain areas: no filter and run-length matching
   // encode a 640 x 480 frame in about half the time of the defaults (over 15
   // times faster than 8-bit RGB did), and smaller than the fastest level.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_strategy(png, Z_RLE);
+  lib.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  lib.png_set_compression_strategy(png, Z_RLE);
   // Runs reach back one byte: a 4 KiB window and small tables do as well as
   // zlib's 32 KiB and 64K-entry defaults (files within 2%), and a capture
   // touches about 66 fewer fresh pages of memory for them.
-  png_set_compression_window_bits(png, 12);
-  png_set_compression_mem_level(png, 5);
+  lib.png_set_compression_window_bits(png, 12);
+  lib.png_set_compression_mem_level(png, 5);
   // Every index is known to be inside the palette (write_png looks): libpng
   // need not look again, pixel by pixel.
-  png_set_check_for_invalid_index(png, 0);
-  png_write_info(png, info);
-  for (unsigned y = 0; y < frame.height; ++y) png_write_row(png, png_row(frame, y, depth, packed));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  lib.png_set_check_for_invalid_index(png, 0);
+  lib.png_write_info(png, info);
+  for (unsigned y = 0; y < frame.height; ++y) lib.png_write_row(png, png_row(frame, y, depth, packed));
+  lib.png_write_end(png, nullptr);
+  lib.png_destroy_write_struct(&png, &info);
   return true;
 }
 
-// The frame's palette as libpng takes it, once the frame is one a PNG can
-// show: false with the reason otherwise.
+// The frame's palette as libpng takes it, once libpng is open and the frame
+// is one a PNG can show: false with the reason otherwise.
 bool png_palette(const platform::Frame& frame, std::vector<png_color>& colours, std::string& why) {
+  if (!libpng().error.empty()) {
+    why = libpng().error;
+    return false;
+  }
   if (frame.width == 0 || frame.height == 0) {
     why = "the display shows no lines";
     return false;

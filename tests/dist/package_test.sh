@@ -152,8 +152,9 @@ done
 case_name=package-relations
 field() { dpkg-deb -f "$(deb "$1")" "$2"; }
 depends=$(field z100-fractals Depends)
-# giflib is opened when a recording is written, not linked: named by hand.
-for lib in libpng16-16 libstdc++6 libc6 "libgif7 (>= 5.1)"; do
+# libpng and giflib are opened when a PNG or a recording is written, not
+# linked: named by hand.
+for lib in "libpng16-16 (>= 1.6.2)" libstdc++6 libc6 "libgif7 (>= 5.1)"; do
   [[ $depends == *"$lib"* ]] || fail "z100-fractals does not depend on $lib: $depends"
 done
 for lib in sdl2 chafa glib; do
@@ -176,9 +177,9 @@ for p in "${menu_programs[@]}"; do
 done
 contents z100-fractals | grep -E '^/usr/share/(applications|icons|metainfo)/' && fail "menu entries in z100-fractals, which only recommends the window"
 # The -dev package's CMake package and .pc ask for the shared library alone;
-# the library opens giflib by its soname, as the programs do.
+# the library opens libpng and giflib by their sonames, as the programs do.
 [[ $(field libz100gfx-dev Depends) == *"libz100gfx0 (= ${version}-1)"* ]] || fail "libz100gfx-dev does not depend on libz100gfx0"
-for lib in libpng16-16 libstdc++6 "libgif7 (>= 5.1)"; do
+for lib in "libpng16-16 (>= 1.6.2)" libstdc++6 "libgif7 (>= 5.1)"; do
   [[ $(field libz100gfx0 Depends) == *"$lib"* ]] || fail "libz100gfx0 does not depend on $lib: $(field libz100gfx0 Depends)"
 done
 

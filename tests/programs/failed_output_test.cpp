@@ -163,5 +163,33 @@ TEST(FailedOutput, BothCapturesNamingOneFileIsABadOption) {
   }
 }
 
+// libpng is opened only when a PNG is written: one that cannot be loaded is
+// one line naming it, the old picture kept and the dump still written; a run
+// that writes no PNG never notices.
+TEST(FailedOutput, ALibpngThatCannotBeLoadedIsOneLineAndOnlyForAPicture) {
+  programs::Workdir w;
+  const fs::path libs = w.path() / "libs", png = w.path() / "x.png", dump = w.path() / "x.bin",
+                 err = w.path() / "err";
+  fs::create_directory(libs);
+  std::ofstream(libs / Z100_PNG_SONAME) << "not a library";
+  std::ofstream(png) << "the good picture";
+  const std::string run = "LD_LIBRARY_PATH=" + programs::quote(libs) + " " + programs::quote(MANDELBROT_EXPLORER) +
+                          " --display=none";
+  EXPECT_EQ(shell(run + " --screenshot " + programs::quote(png) + " --dump-video " + programs::quote(dump) +
+                  " < /dev/null > /dev/null 2> " + programs::quote(err)),
+            1);
+  const std::string said = programs::read_file(err);
+  EXPECT_EQ(said.rfind("mandelbrot-explorer: cannot write " + png.string() + ": libpng (" Z100_PNG_SONAME
+                       ") cannot be loaded: ",
+                       0),
+            0u)
+      << said;
+  EXPECT_EQ(lines(said), 1) << said;
+  EXPECT_TRUE(programs::read_file(png) == "the good picture") << "the old picture was lost";
+  EXPECT_EQ(programs::read_file(dump).size(), 3u * 65536);
+  EXPECT_EQ(shell(run + " < /dev/null > /dev/null 2> " + programs::quote(err)), 0);
+  EXPECT_EQ(programs::read_file(err), "");
+}
+
 }  // namespace
 #endif
