@@ -119,12 +119,14 @@ bool lost(z100_window* w) {
   if (w->lost[0] || (!w->destroyed && !g_error.seen)) return w->lost[0] != '\0';
   const bool named = g_error.seen && g_error.resource == w->x_window &&
                      (g_error.code == BadWindow || g_error.code == BadDrawable);
-  if (w->destroyed || named)
-    std::snprintf(w->lost, sizeof w->lost, "lost the window on the display server %s: another program destroyed it",
-                  g_display);
-  else
-    std::snprintf(w->lost, sizeof w->lost, "lost the window on the display server %s: the server reported %s",
-                  g_display, g_error.text);
+  // A line too long for its room is cut short.
+  const int n =
+      w->destroyed || named
+          ? std::snprintf(w->lost, sizeof w->lost,
+                          "lost the window on the display server %s: another program destroyed it", g_display)
+          : std::snprintf(w->lost, sizeof w->lost, "lost the window on the display server %s: the server reported %s",
+                          g_display, g_error.text);
+  if (n <= 0) std::snprintf(w->lost, sizeof w->lost, "lost the window");
 #endif
   return w->lost[0] != '\0';
 }
