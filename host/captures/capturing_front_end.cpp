@@ -32,6 +32,7 @@ class CapturingFrontEnd final : public FrontEnd {
   bool output_failed() const override { return front_->output_failed(); }
   int output_error() const override { return front_->output_error(); }
   std::string errors() const override { return front_->errors() + errors_; }
+  std::string lost() const override { return front_->lost(); }
 
   platform::HostAnswer poll(std::vector<platform::Key>& out) override { return front_->poll(out); }
   platform::HostAnswer wait(std::vector<platform::Key>& out) override { return front_->wait(out); }
@@ -48,8 +49,10 @@ class CapturingFrontEnd final : public FrontEnd {
     if (!front_work_.left) return recorder_ ? record_work_.left : 0;
     return recorder_ && record_work_.left && record_work_.left < front_work_.left ? record_work_.left : front_work_.left;
   }
+  // The captures have been taken: the status the front end shows is the one
+  // the process will end with.
   platform::HostAnswer finished(const platform::Machine& m, int status) override {
-    return front_->finished(m, status);
+    return front_->finished(m, process_status(status, *this));
   }
   void run_ended(const platform::Machine& m) override { front_->run_ended(m); }
 
@@ -103,6 +106,13 @@ class CapturingFrontEnd final : public FrontEnd {
 };
 
 }  // namespace
+
+bool captures_can_be_taken(const Options& options, std::string& error) {
+  std::string why;
+  if (options.record.empty() || load_gif_library(why)) return true;
+  error = "cannot record " + printable(options.record) + ": " + why;
+  return false;
+}
 
 std::unique_ptr<FrontEnd> with_captures(std::unique_ptr<FrontEnd> front, const Options& options,
                                         const ProgramInfo& info) {

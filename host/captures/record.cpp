@@ -24,6 +24,67 @@ constexpr uint32_t kFirstPeriod = 160;
 // be more than this many for each frame of play.
 constexpr uint64_t kSamplesPerFrame = 4;
 
+// A sample's changes are coded row by row over its rectangle: a row as runs
+// of one value (a colour, or kUnset where the pixel kept its colour), each a
+// byte and its length, and rows that repeat the one above (a 240-line mode's
+// rows come in pairs) counted with it rather than coded again: a count, then
+// the row's runs. Numbers are LEB128, seven bits a byte, the low bits first.
+// The changes cannot be folded into the frames of play as they come: a frame
+// is a part of the time from the first sample to the last, known only at the
+// end, so any two samples may yet fall in two frames.
+void put_number(std::vector<uint8_t>& out, unsigned n) {
+  for (; n >= 0x80; n >>= 7) out.push_back(uint8_t(n | 0x80));
+  out.push_back(uint8_t(n));
+}
+
+unsigned take_number(const uint8_t*& p) {
+  unsigned n = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const uint8_t b = *p++;
+    n |= unsigned(b & 0x7F) << shift;
+    if (!(b & 0x80)) return n;
+  }
+}
+
+// `height` rows of `width` values, each `stride` after the one before.
+void code_changes(const uint8_t* rows, std::size_t stride, unsigned width, unsigned height, std::vector<uint8_t>& out) {
+  for (unsigned y = 0; y < height;) {
+    const uint8_t* row = rows + std::size_t(y) * stride;
+    unsigned same = 1;
+    while (y + same < height && std::memcmp(rows + std::size_t(y + same) * stride, row, width) == 0) ++same;
+    put_number(out, same);
+    for (unsigned x = 0; x < width;) {
+      unsigned run = 1;
+      while (x + run < width && row[x + run] == row[x]) ++run;
+      out.push_back(row[x]);
+      put_number(out, run);
+      x += run;
+    }
+    y += same;
+  }
+}
+
+// The colours coded by code_changes for rows of `width`, written over the
+// rows of `rect` (each `stride` after the one before); the pixels they did
+// not change are left as they are.
+void apply_changes(const std::vector<uint8_t>& coded, unsigned width, uint8_t* rect, std::size_t stride) {
+  const uint8_t* p = coded.data();
+  const uint8_t* const end = p + coded.size();
+  while (p < end) {
+    unsigned same = take_number(p);
+    const uint8_t* const runs = p;
+    for (; same > 0; --same, rect += stride) {
+      p = runs;
+      for (unsigned x = 0; x < width;) {
+        const uint8_t value = *p++;
+        const unsigned run = take_number(p);
+        if (value != kUnset) std::memset(rect + x, value, run);
+        x += run;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // A frame of play: samples_[first..last] (their changes), shown for `delay`
@@ -88,7 +149,7 @@ void Recorder::take_scratch() {
   started_ = true;
   const uint64_t at = work_;
   if (frame.width == 0 || frame.height == 0 || frame.palette.empty()) {
-    samples_.push_back({at, events_.size()});
+    samples_.push_back({at, {}, {}});
     return;
   }
   // The part of the frame that changed since the last sample: its rows, then
@@ -116,6 +177,7 @@ void Recorder::take_scratch() {
       right = std::max(right, x_end);
     }
   }
+  Sample sample{at, {}, {}};
   if (top < bottom) {
     // The recording's rows and columns that show that part.
     const auto first_at = [](const std::vector<uint32_t>& source, uint32_t from) {
@@ -123,18 +185,31 @@ void Recorder::take_scratch() {
     };
     const unsigned y0 = first_at(source_row_, top), y1 = first_at(source_row_, bottom);
     const unsigned x0 = first_at(source_column_, left), x1 = first_at(source_column_, right);
+    // Their pixels that change, with the colour each takes (kUnset for one
+    // that keeps its own), and the rectangle around them.
+    const unsigned width = x1 - x0;
+    changed_.assign(std::size_t(width) * (y1 - y0), kUnset);
+    unsigned cx0 = x1, cx1 = x0, cy0 = y1, cy1 = y0;
     for (unsigned y = y0; y < y1; ++y) {
       const uint8_t* row = &frame.index[std::size_t(source_row_[y]) * frame.width];
       uint8_t* out = &canvas_[std::size_t(y) * kRecordWidth];
+      uint8_t* mark = &changed_[std::size_t(y - y0) * width];
       for (unsigned x = x0; x < x1; ++x) {
         const uint8_t colour = colour_of_[row[source_column_[x]]];
         if (out[x] == colour) continue;
         out[x] = colour;
-        events_.push_back(uint32_t(y * kRecordWidth + x) << 8 | colour);
+        mark[x - x0] = colour;
+        cx0 = std::min(cx0, x), cx1 = std::max(cx1, x + 1), cy0 = std::min(cy0, y), cy1 = y + 1;
       }
     }
+    if (cx0 < cx1) {
+      sample.box = {uint16_t(cx0), uint16_t(cy0), uint16_t(cx1), uint16_t(cy1)};
+      coded_.clear();
+      code_changes(&changed_[std::size_t(cy0 - y0) * width + (cx0 - x0)], width, cx1 - cx0, cy1 - cy0, coded_);
+      sample.changes.assign(coded_.begin(), coded_.end());  // no more room than it needs
+    }
   }
-  samples_.push_back({at, events_.size()});
+  samples_.push_back(std::move(sample));
   // The frame sampled becomes the last one; the one before is the next
   // sample's room.
   std::swap(last_, scratch_);
@@ -171,10 +246,16 @@ std::vector<Recorder::Frame> Recorder::plan() const {
 
 unsigned Recorder::planned_frames() const { return unsigned(plan().size()); }
 
+std::size_t Recorder::sample_bytes() const {
+  std::size_t bytes = samples_.capacity() * sizeof(Sample);
+  for (const Sample& s : samples_) bytes += s.changes.capacity();
+  return bytes;
+}
+
 namespace {
 
-// giflib, opened by its soname the first time a recording is encoded: a run
-// that records nothing does not map it, and so starts as fast as before.
+// giflib, opened by its soname when the first recording starts: a run that
+// records nothing does not map it, and so starts as fast as before.
 #define Z100_GIF_FUNCTIONS(F)                                                                            \
   F(EGifOpen) F(EGifSetGifVersion) F(GifMakeMapObject) F(GifFreeMapObject) F(EGifPutScreenDesc)          \
   F(EGifPutExtensionLeader) F(EGifPutExtensionBlock) F(EGifPutExtensionTrailer) F(EGifPutComment)        \
@@ -224,8 +305,16 @@ int gif_write_bytes(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
+bool load_gif_library(std::string& why) {
+  const Giflib& lib = giflib();
+  if (lib.error.empty()) return true;
+  why = lib.error;
+  return false;
+}
+
 bool Recorder::encode(std::vector<uint8_t>& out, const std::string& comment, std::string& why) const {
   out.clear();
+  out.reserve(last_gif_.size());
   if (samples_.empty()) {
     why = "nothing was drawn to record";
     return false;
@@ -277,19 +366,31 @@ bool Recorder::encode(std::vector<uint8_t>& out, const std::string& comment, std
   // changes put back as it was.
   std::vector<uint8_t> shown(kPixels, kUnset);
   std::vector<GifPixelType> rect;
+  // A frame's image depends on its samples alone (what the frames before it
+  // show is the picture after the sample before its first), so one that the
+  // last encoding has, for the same colours, is copied from it. Only a few
+  // are: the frames are parts of the whole span, and move as it grows.
+  std::vector<EncodedFrame> encoded;
+  encoded.reserve(frames.size());
+  const bool same_colours = last_transparent_ == transparent;
+  std::size_t before = 0;  // the last encoding's frames, in the same order
   for (const Frame& f : frames) {
-    const std::size_t from = f.first ? samples_[f.first - 1].end : 0, to = samples_[f.last].end;
+    // The rectangle around the pixels its samples changed, and in it the
+    // colour each took last.
     unsigned x0 = kRecordWidth, x1 = 0, y0 = kRecordHeight, y1 = 0;
-    for (std::size_t e = from; e < to; ++e) {
-      const unsigned p = events_[e] >> 8, x = p % kRecordWidth, y = p / kRecordWidth;
-      x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+    for (std::size_t s = f.first; s <= f.last; ++s) {
+      const Box& b = samples_[s].box;
+      if (b.x0 >= b.x1) continue;
+      x0 = std::min<unsigned>(x0, b.x0), x1 = std::max<unsigned>(x1, b.x1);
+      y0 = std::min<unsigned>(y0, b.y0), y1 = std::max<unsigned>(y1, b.y1);
     }
     if (x0 >= x1) x0 = 0, x1 = 1, y0 = 0, y1 = 1;  // nothing changed: one transparent pixel
     const unsigned w = x1 - x0, h = y1 - y0;
     rect.assign(std::size_t(w) * h, GifPixelType(transparent));
-    for (std::size_t e = from; e < to; ++e) {
-      const unsigned p = events_[e] >> 8;
-      rect[std::size_t(p / kRecordWidth - y0) * w + (p % kRecordWidth - x0)] = GifPixelType(events_[e] & 0xFF);
+    for (std::size_t s = f.first; s <= f.last; ++s) {
+      const Box& b = samples_[s].box;
+      if (b.x0 < b.x1)
+        apply_changes(samples_[s].changes, unsigned(b.x1 - b.x0), &rect[std::size_t(b.y0 - y0) * w + (b.x0 - x0)], w);
     }
     for (unsigned y = 0; y < h; ++y) {
       uint8_t* was = &shown[std::size_t(y + y0) * kRecordWidth + x0];
@@ -310,17 +411,28 @@ bool Recorder::encode(std::vector<uint8_t>& out, const std::string& comment, std
     control.TransparentColor = transparent;
     GifByteType extension[4];
     const std::size_t length = lib.EGifGCBToExtension(&control, extension);
-    if (lib.EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_ERROR ||
-        lib.EGifPutImageDesc(gif, int(x0), int(y0), int(w), int(h), false, nullptr) == GIF_ERROR)
-      return failed(gif);
-    for (unsigned y = 0; y < h; ++y)
-      if (lib.EGifPutLine(gif, &rect[std::size_t(y) * w], int(w)) == GIF_ERROR) return failed(gif);
+    if (lib.EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_ERROR) return failed(gif);
+    while (before < last_frames_.size() && last_frames_[before].first < f.first) ++before;
+    const std::size_t start = out.size();
+    if (same_colours && before < last_frames_.size() && last_frames_[before].first == f.first &&
+        last_frames_[before].last == f.last) {
+      const auto image = last_gif_.begin() + std::ptrdiff_t(last_frames_[before].start);
+      out.insert(out.end(), image, image + std::ptrdiff_t(last_frames_[before].size));
+    } else {
+      if (lib.EGifPutImageDesc(gif, int(x0), int(y0), int(w), int(h), false, nullptr) == GIF_ERROR) return failed(gif);
+      for (unsigned y = 0; y < h; ++y)
+        if (lib.EGifPutLine(gif, &rect[std::size_t(y) * w], int(w)) == GIF_ERROR) return failed(gif);
+    }
+    encoded.push_back({f.first, f.last, start, out.size() - start});
   }
   if (lib.EGifCloseFile(gif, &error) == GIF_ERROR) {
     why = "GIF encoding failed: " + reason_of(lib, error);
     out.clear();
     return false;
   }
+  last_gif_ = out;
+  last_frames_ = std::move(encoded);
+  last_transparent_ = transparent;
   return true;
 }
 

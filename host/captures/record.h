@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Recording the drawing: the screen sampled as the program works, kept as the
-// pixels each sample changed on a 640 x 480 picture of the 4:3 monitor, and
-// written as an animated GIF that plays the drawing in a set time.
+// pixels each sample changed on a 640 x 480 picture of the 4:3 monitor (in
+// runs of one colour, a few bytes a run), and written as an animated GIF that
+// plays the drawing in a set time.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -47,17 +48,25 @@ class Recorder {
   bool empty() const { return samples_.empty(); }
   // The frames the recording plays (for the messages and tests).
   unsigned planned_frames() const;
+  // The bytes its samples hold (for the tests): what grows as it goes on.
+  std::size_t sample_bytes() const;
 
   // The recording as an animated GIF: a global palette of the colours shown,
   // the first frame whole, each later one only the rectangle that changed,
   // with the unchanged pixels transparent; a comment extension holding
-  // `comment` (Latin-1) when it is not empty. False with the reason.
+  // `comment` (Latin-1) when it is not empty. False with the reason. The
+  // frames an earlier encoding has are copied from it.
   bool encode(std::vector<uint8_t>& out, const std::string& comment, std::string& why) const;
 
  private:
+  // A rectangle of the recording: x0 <= x < x1, y0 <= y < y1; empty when x0 >= x1.
+  struct Box {
+    uint16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
   struct Sample {
-    uint64_t work;      // the input-status calls made when it was taken
-    std::size_t end;    // its changes are events_ up to here
+    uint64_t work;                 // the input-status calls made when it was taken
+    Box box;                       // the pixels it changed lie in this rectangle
+    std::vector<uint8_t> changes;  // ...and are these, coded by code_changes (record.cpp)
   };
   struct Frame;  // a frame of play: the samples it shows and how long
   std::vector<Frame> plan() const;
@@ -71,10 +80,20 @@ class Recorder {
   uint64_t work_ = 0;      // calls made since the recording began
   bool started_ = false;   // a picture has been on show
   // What the picture shows now, as indices into palette_ (kUnset before the
-  // first sample), and each sample's changes to it: pixel << 8 | colour.
+  // first sample); the samples, each with its changes to it; and the room a
+  // sample's changes are gathered in before they are coded.
   std::vector<uint8_t> canvas_;
-  std::vector<uint32_t> events_;
   std::vector<Sample> samples_;
+  std::vector<uint8_t> changed_, coded_;
+  // The last encoding, and where each of its frames' images lies in it: what
+  // the next copies rather than encodes again.
+  struct EncodedFrame {
+    std::size_t first, last;  // the samples it shows
+    std::size_t start, size;  // its image in last_gif_
+  };
+  mutable std::vector<uint8_t> last_gif_;
+  mutable std::vector<EncodedFrame> last_frames_;
+  mutable int last_transparent_ = -1;
   std::vector<platform::Rgb> palette_;  // the colours shown, in order of appearance
   // The frame last sampled, its colours as palette_'s indices, and where each
   // row and column of the recording takes its pixel in a frame of its size.
@@ -84,6 +103,12 @@ class Recorder {
   std::vector<uint32_t> source_row_, source_column_;
   unsigned mapped_width_ = 0, mapped_height_ = 0;
 };
+
+// Loads giflib, which a recording is written with, once for the process:
+// false with the reason when it cannot be loaded. A recording starts only
+// once it has (--record before the first picture, Shift+F12 when pressed),
+// so that a run that cannot record says so at once, not after the drawing.
+bool load_gif_library(std::string& why);
 
 // Writes the recording as a capture is written (host/captures/capture_file.h): to `path`,
 // or as the next numbered "z100-NNNN.gif" in `dir`.

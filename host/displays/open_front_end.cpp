@@ -81,6 +81,10 @@ std::unique_ptr<FrontEnd> open_front_end(const Options& options, const ProgramIn
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
 
+  if (!captures_can_be_taken(options, error)) {
+    status = 1;  // as for a capture not written
+    return nullptr;
+  }
   std::unique_ptr<FrontEnd> front = choose_front_end(options, info, error, status);
   if (!front) return nullptr;
   return with_captures(std::move(front), options, info);

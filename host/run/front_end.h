@@ -36,7 +36,24 @@ class FrontEnd : public platform::KeySource, public platform::Screen {
   virtual std::string errors() const { return {}; }
   // The system's reason for that failure (an errno value), 0 when unknown.
   virtual int output_error() const { return 0; }
+  // The display went away mid-run (another program destroyed the window, its
+  // display server refused a request): one line saying so, without the
+  // program's name; empty while it is there. The front end then ended the run
+  // at once, as an interrupt ends it, and the process ends with
+  // kDisplayLostStatus.
+  virtual std::string lost() const { return {}; }
 };
+
+// The status of a run whose display was lost, as of one that cannot be had.
+inline constexpr int kDisplayLostStatus = 3;
+
+// The process's status after a run that ended by itself with `status` in
+// `front`: a run that would end with 0 ends with 1 when its console output
+// or a capture could not be written. What the run loop returns, and what a
+// window's last screen says.
+inline int process_status(int status, const FrontEnd& front) {
+  return status == 0 && (front.output_failed() || !front.errors().empty()) ? 1 : status;
+}
 
 struct Options;  // host/run/options.h
 

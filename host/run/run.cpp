@@ -86,19 +86,18 @@ int run(int argc, char** argv, const ProgramInfo& info, int (*main_flow)()) {
 
   const LoopEnd end = run_loop(*front, options, main_flow);
   front->stop();
+  if (const std::string lost = front->lost(); !lost.empty()) {
+    std::fprintf(stderr, "%s: %s\n", info.name, lost.c_str());
+    return kDisplayLostStatus;
+  }
   if (end.interrupted) return end.status;
-  status = end.status;
   if (front->output_failed()) {
     const int reason = front->output_error();
     std::fprintf(stderr, "%s: cannot write the console output to standard output%s%s\n", info.name,
                  reason != 0 ? ": " : "", reason != 0 ? std::strerror(reason) : "");
-    if (status == 0) status = 1;
   }
-  if (const std::string errors = front->errors(); !errors.empty()) {
-    std::fputs(errors.c_str(), stderr);
-    if (status == 0) status = 1;
-  }
-  return status;
+  if (const std::string errors = front->errors(); !errors.empty()) std::fputs(errors.c_str(), stderr);
+  return process_status(end.status, *front);
 }
 
 }  // namespace

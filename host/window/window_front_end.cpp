@@ -98,6 +98,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   bool output_failed() const override { return output_failed_; }
   int output_error() const override { return output_error_; }
+  std::string lost() const override { return lost_; }
 
   platform::HostAnswer poll(std::vector<platform::Key>& out) override {
     const Clock::time_point now = Clock::now();
@@ -153,7 +154,7 @@ class WindowFrontEnd final : public FrontEnd {
     set_title();
     // Until a key or close; F12 still saves the final screen. A key pressed
     // before the end and not yet looked at is not that key.
-    constexpr uint32_t kClose = Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT;
+    constexpr uint32_t kClose = Z100_WINDOW_CLOSED | Z100_WINDOW_INTERRUPT | Z100_WINDOW_LOST;
     std::vector<platform::Key> ignored;
     if (!(take_events(0, ignored) & kClose) && !ending_.ends_run()) {
       do ignored.clear();
@@ -177,10 +178,17 @@ class WindowFrontEnd final : public FrontEnd {
   static constexpr uint32_t kIdleWork = 4096;
 
   // Shift+F12: starts a recording from the screen shown now, or ends it and
-  // saves it as the next numbered GIF; the title says which.
+  // saves it as the next numbered GIF; the title says which, or that none
+  // can be made.
   void toggle_recording() {
     if (recording_) {
       end_recording();
+      return;
+    }
+    if (std::string why; !load_gif_library(why)) {
+      std::fprintf(stderr, "%s: cannot record: %s\n", settings_.title.c_str(), printable(why).c_str());
+      note_ = " - cannot record: " + printable(why);
+      set_title();
       return;
     }
     recording_.emplace(settings_.record_seconds);
@@ -238,6 +246,18 @@ class WindowFrontEnd final : public FrontEnd {
     }
     z100_window_events ev{};
     api_->events(window_, timeout_ms, &ev);
+    if (ev.flags & Z100_WINDOW_LOST) {
+      // Gone, whatever the run was doing (its last screen too): the run ends
+      // at once, a recording is saved as at a close, and the process ends
+      // saying why.
+      if (lost_.empty()) {
+        ev.lost[sizeof ev.lost - 1] = '\0';
+        lost_ = ev.lost[0] ? printable(ev.lost) : "lost the window";
+      }
+      end_recording();
+      ending_ = {platform::HostAnswer::kInterrupt, {}};
+      return ev.flags;
+    }
     for (uint32_t i = 0; i < ev.screenshots; ++i) screenshot();
     for (uint32_t i = 0; i < ev.recordings; ++i) toggle_recording();
     if (ev.flags & Z100_WINDOW_CLOSED) end_recording();
@@ -355,6 +375,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool raw_to_stdout_ = false;
   bool output_failed_ = false;
   int output_error_ = 0;
+  std::string lost_;  // why the window is gone, once it is
 };
 
 }  // namespace

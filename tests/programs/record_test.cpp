@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "tests/programs/gif_play.h"
@@ -147,6 +149,32 @@ TEST(Record, AFileThatCannotBeWrittenIsOneLineStatusOneAndNothingLeft) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "mandelbrot-explorer: cannot write " + gif + ": No such file or directory\n");
   EXPECT_EQ(names_in(w.path()), std::vector<std::string>{});
+#else
+  GTEST_SKIP() << "mandelbrot-explorer is not built";
+#endif
+}
+
+// giflib made unloadable (a damaged file found first under its soname):
+// --record says so in one line with status 1 before anything is drawn, no
+// console output begun and no file written.
+TEST(Record, AGiflibThatCannotBeLoadedIsSaidBeforeAnythingIsDrawn) {
+#ifdef MANDELBROT_EXPLORER
+  programs::Workdir w;
+  const std::filesystem::path lib = w.path() / "lib", damaged = lib / Z100_GIF_SONAME;
+  std::filesystem::create_directory(lib);
+  std::ofstream(damaged) << "not a library";
+  const std::string gif = (w.path() / "drawing.gif").string();
+  const char* const was = std::getenv("LD_LIBRARY_PATH");
+  const std::string before = was ? was : "";
+  ::setenv("LD_LIBRARY_PATH", lib.c_str(), 1);
+  const programs::Run r = programs::run(MANDELBROT_EXPLORER, {"--record", gif}, "x\r\r\rx", false);
+  if (was) ::setenv("LD_LIBRARY_PATH", before.c_str(), 1);
+  else ::unsetenv("LD_LIBRARY_PATH");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mandelbrot-explorer: cannot record " + gif + ": giflib (" Z100_GIF_SONAME ") cannot be loaded: " +
+                       damaged.string() + ": file too short\n");
+  EXPECT_EQ(r.out, "") << "the program ran";
+  EXPECT_EQ(names_in(w.path()), std::vector<std::string>{"lib"});
 #else
   GTEST_SKIP() << "mandelbrot-explorer is not built";
 #endif

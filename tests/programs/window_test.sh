@@ -6,17 +6,19 @@
 # at the shape and scale asked for (the --screenshot of the same answers,
 # scaled the same way, pixel for pixel) and fitted to it when resized, the stop key, the final screen kept
 # until a key, F12's numbered screenshots, Shift+F12's recordings, a close and Ctrl-C (status 130, no
-# capture), an idle wait costing no CPU, and that without a window SDL2 is
-# never loaded.
+# capture), the window destroyed by another program (status 3), an idle wait costing no
+# CPU, the memory of a recorded exploration, giflib unloadable, and that without a window
+# SDL2 is never loaded.
 #
-# Usage: window_test.sh BIN-DIR PATH/TO/close_window
+# Usage: window_test.sh BIN-DIR PATH/TO/close_window GIFLIB-SONAME
 # Exit 77 (skipped) when Xvfb, xdotool or ImageMagick is not installed.
 set -u
 
-if [ $# -ne 2 ] || [ ! -x "$1/mandelbrot-explorer" ] || [ ! -x "$2" ]; then
-  echo "usage: $0 BIN-DIR PATH/TO/close_window" >&2
+if [ $# -ne 3 ] || [ ! -x "$1/mandelbrot-explorer" ] || [ ! -x "$2" ]; then
+  echo "usage: $0 BIN-DIR PATH/TO/close_window GIFLIB-SONAME" >&2
   exit 2
 fi
+gif_soname=$3
 for tool in Xvfb xdotool import compare convert; do
   command -v "$tool" >/dev/null 2>&1 || { echo "window_test: $tool is not installed: skipped"; exit 77; }
 done
@@ -339,6 +341,67 @@ expect_end 130
 [ "$(differ shot.png "$work/ref/mandelbrot-explorer.png")" = 0 ] ||
   fail "the capture taken before Ctrl-C is not the whole picture"
 
+# The window destroyed by another program (as `xdotool windowclose` does),
+# at the banner's key wait and on the final screen: one line saying so and
+# status 3, as for a display lost, and no capture whose moment had not come.
+for when in banner final; do
+  start "destroyed-$when" mandelbrot-direct --display=window --screenshot shot.png
+  if [ "$when" = final ]; then
+    keys "${answers[@]}"
+    wait_for_title "mandelbrot-direct ended (status 0)"
+  fi
+  xdotool windowclose "$wid" || fail "xdotool windowclose"
+  expect_end 3
+  [ "$(cat err)" = "mandelbrot-direct: lost the window on the display server $DISPLAY: another program destroyed it" ] ||
+    fail "standard error: $(cat err)"
+  if [ "$when" = final ]; then
+    [ "$(differ shot.png "$work/ref/mandelbrot-direct.png")" = 0 ] || fail "the capture before is not the picture"
+  else
+    [ -e shot.png ] && fail "a capture was taken after the window was lost"
+  fi
+done
+# ...and while a Shift+F12 recording runs as the picture is drawn (paced):
+# the recording saved whole, as a close saves it.
+mkdir -p "$work/destroyed-gifs"
+start destroyed-recording mandelbrot-explorer --display=window --pace 20000 --capture-dir "$work/destroyed-gifs" \
+  --screenshot shot.png
+keys "${answers[@]}"
+sleep 0.3
+keys shift+F12
+wait_for_title "mandelbrot-explorer - recording"
+sleep 0.5
+xdotool windowclose "$wid" || fail "xdotool windowclose"
+expect_end 3
+[ "$(cat err)" = "mandelbrot-explorer: lost the window on the display server $DISPLAY: another program destroyed it" ] ||
+  fail "standard error: $(cat err)"
+[ -e shot.png ] && fail "a capture was taken after the window was lost"
+[ "$(ls -A "$work/destroyed-gifs")" = z100-0001.gif ] ||
+  fail "the recording's folder holds \"$(ls -A "$work/destroyed-gifs")\", not z100-0001.gif alone"
+frames=$(identify "$work/destroyed-gifs/z100-0001.gif" 2>/dev/null | wc -l)
+[ "$frames" -ge 2 ] || fail "the recording has $frames frames"
+
+# giflib made unloadable (a damaged file found first under its soname):
+# Shift+F12 says so at once in the title and records nothing; --record says
+# so in one line, status 1, before a window opens.
+mkdir -p "$work/no-gif/lib"
+echo "not a library" >"$work/no-gif/lib/$gif_soname"
+no_gif="giflib ($gif_soname) cannot be loaded: $work/no-gif/lib/$gif_soname: file too short"
+LD_LIBRARY_PATH=$work/no-gif/lib start no-gif mandelbrot-explorer --display=window
+keys shift+F12
+wait_for_title "mandelbrot-explorer - cannot record: $no_gif"
+keys "${answers[@]}"
+keys a b
+wait_for_title "mandelbrot-explorer ended (status 0)"
+keys space
+expect_end 0
+[ "$(cat err)" = "mandelbrot-explorer: cannot record: $no_gif" ] || fail "standard error: $(cat err)"
+ls -A | grep -q '\.gif$' && fail "a recording was written: $(ls -A)"
+LD_LIBRARY_PATH=$work/no-gif/lib "$bin/mandelbrot-explorer" --display=window --record drawing.gif </dev/null >out 2>err
+got=$?
+[ "$got" = 1 ] || fail "--record: exit status $got, expected 1"
+[ "$(cat err)" = "mandelbrot-explorer: cannot record drawing.gif: $no_gif" ] || fail "--record: standard error: $(cat err)"
+[ -s out ] && fail "--record: the program ran"
+
 # Shift+F12, then Ctrl-C while the picture is drawn (paced): status 130, and
 # the recording kept as the program's end keeps it, a whole numbered GIF of
 # what was drawn; --record's, taken at the capture moment that never came,
@@ -514,6 +577,47 @@ banners=$(grep -c "Explore the Mandelbrot Set" out)
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 
+# A recorded exploration's memory is bounded by its frames' pictures, not by
+# every pixel drawn: 30 reruns by pointing (a click in, the right button
+# back), each picture's capture writing the whole recording again, add less
+# than a tenth of the 64 MB allowed 300 of them to the process's resident
+# memory, and the GIF at the end is whole and ends on the picture shown.
+# Under the sanitizers, whose allocator holds freed memory back, the memory
+# is not measured.
+start explore-recorded mandelbrot-explorer --display=window --scale 1 --record exploration.gif
+keys "${answers[@]}"
+written() { stat -c '%i %y' exploration.gif 2>/dev/null; }
+for i in $(seq 100); do [ -n "$(written)" ] && break; sleep 0.1; done
+[ -n "$(written)" ] || fail "no recording at the first picture's capture"
+resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+before=$(resident)
+for n in $(seq 30); do
+  last=$(written)
+  if (( n % 2 )); then
+    xdotool mousemove --window "$wid" 320 240 click 1 || fail "xdotool click 1"
+  else
+    xdotool click 3 || fail "xdotool click 3"
+  fi
+  for i in $(seq 200); do [ "$(written)" != "$last" ] && break; sleep 0.05; done
+  [ "$(written)" != "$last" ] || fail "rerun $n: the recording was not written again"
+done
+grown=$(( $(resident) - before ))
+keys a b
+wait_for_title "mandelbrot-explorer ended (status 0)"
+keys space
+expect_end 0
+echo "window_test: 30 recorded reruns took the resident memory up by $grown kB"
+if ldd "$bin/mandelbrot-explorer" | grep -q libasan; then
+  echo "window_test: built with the sanitizers: the recording's memory not measured"
+else
+  [ "$grown" -lt $(( 64 * 1024 / 10 )) ] || fail "30 recorded reruns took $grown kB"
+fi
+frames=$(identify exploration.gif 2>/dev/null | wc -l)
+[ "$frames" -ge 100 ] || fail "the exploration's recording has $frames frames"
+convert exploration.gif -coalesce "$work/$case_name/frame-%03d.png" || fail "the recording does not decode"
+[ "$(differ "$work/$case_name/frame-$(printf '%03d' $((frames - 1))).png" "$work/ref/explorer-640x480.png")" = 0 ] ||
+  fail "the recording's last frame is not the picture shown at the end"
+
 # The point under a pointer that has not moved since the console's text is
 # the picture's own: the same as after a move away and back.
 start explore-still mandelbrot-explorer --display=window --scale 1
@@ -615,7 +719,7 @@ pids+=("$pid")
 find_window
 sleep 0.3  # the reader is gone
 keys "${answers[@]}"
-wait_for_title "mandelbrot-direct ended (status 0)"  # the program's own status
+wait_for_title "mandelbrot-direct ended (status 1)"  # the status the process ends with
 keys space
 expect_end 1
 [ "$(differ shot.png "$work/ref/mandelbrot-direct.png")" = 0 ] || fail "no capture, or not the picture"

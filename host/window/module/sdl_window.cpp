@@ -5,6 +5,7 @@
 // or software); nothing needs OpenGL. Every entry catches what it throws: no
 // C++ exception crosses into the executable.
 #include <SDL.h>
+#include <SDL_syswm.h>  // with SDL's X11 driver, Xlib's types
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ struct z100_window {
   bool full_screen = false;
   SDL_Rect band{0, 0, 0, 0};     // the band over the frame, in its pixels; w 0: none
   bool frame_resized = false;    // the frame's size changed: the pointer's frame pixel with it
+  unsigned long x_window = 0;    // on X11, the window's own id
+  bool destroyed = false;        // ...and another program has destroyed it
+  char lost[Z100_WINDOW_LOST_SIZE] = "";  // once the window is gone, the line saying why
 };
 
 namespace {
@@ -58,14 +62,80 @@ extern "C" int display_lost(void*) {
   ::_exit(3);
 }
 
-// On X11, display_lost in place of Xlib's handler. SDL2 loads Xlib itself,
-// so it is reached through the library SDL has loaded.
-void watch_display(const char* program) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::strcmp(driver, "x11") != 0) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+// A request the display server refuses (a protocol error) goes to Xlib's
+// error handler, whose own prints six lines and exits with 1. Here the first
+// is noted instead, and the window says at its next look that it is lost;
+// the run then ends at once, as it does for a window closed, with status 3,
+// the status of a display that cannot be had, and one line saying why. The
+// errors after the first follow from it (requests on a window that is gone)
+// and are let pass. A window destroyed by another program is seen as such:
+// by its DestroyNotify, or by an error naming it as a window that is not.
+struct ProtocolError {
+  bool seen = false;
+  int code = 0;
+  unsigned long resource = 0;
+  char text[128] = "";
+};
+ProtocolError g_error;
+using GetErrorText = int (*)(Display*, int, char*, int);
+GetErrorText g_error_text = nullptr;
+
+extern "C" int protocol_error(Display* display, XErrorEvent* e) {
+  if (g_error.seen) return 0;
+  g_error.seen = true;
+  g_error.code = e->error_code;
+  g_error.resource = e->resourceid;
+  g_error.text[0] = '\0';
+  if (g_error_text) g_error_text(display, e->error_code, g_error.text, int(sizeof g_error.text));  // makes no request
+  if (!g_error.text[0]) std::snprintf(g_error.text, sizeof g_error.text, "error %d", int(e->error_code));
+  return 0;
+}
+#endif
+
+// Before SDL starts, on X11: protocol_error as Xlib's error handler. SDL puts
+// a handler of its own in front of the one it finds, passes every error on
+// to it, and puts it back as it ends, so that the errors of the window's
+// last requests (destroying a window that is gone) come here too.
+void watch_errors(const char* program) {
   std::snprintf(g_program, sizeof g_program, "%s", program);
   const char* display = SDL_getenv("DISPLAY");
   std::snprintf(g_display, sizeof g_display, "%s", display ? display : "");
+#if defined(SDL_VIDEO_DRIVER_X11)
+  g_error = {};
+  if (!display || !*display) return;
+  static void* const xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);  // the library SDL loads; kept
+  if (!xlib) return;
+  g_error_text = reinterpret_cast<GetErrorText>(::dlsym(xlib, "XGetErrorText"));
+  using Handler = int (*)(Display*, XErrorEvent*);
+  using SetHandler = Handler (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetErrorHandler"))) set(protocol_error);
+#endif
+}
+
+// Whether the window is gone; if so, w->lost says why.
+bool lost(z100_window* w) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (w->lost[0] || (!w->destroyed && !g_error.seen)) return w->lost[0] != '\0';
+  const bool named = g_error.seen && g_error.resource == w->x_window &&
+                     (g_error.code == BadWindow || g_error.code == BadDrawable);
+  // A line too long for its room is cut short.
+  const int n =
+      w->destroyed || named
+          ? std::snprintf(w->lost, sizeof w->lost,
+                          "lost the window on the display server %s: another program destroyed it", g_display)
+          : std::snprintf(w->lost, sizeof w->lost, "lost the window on the display server %s: the server reported %s",
+                          g_display, g_error.text);
+  if (n <= 0) std::snprintf(w->lost, sizeof w->lost, "lost the window");
+#endif
+  return w->lost[0] != '\0';
+}
+
+// On X11, display_lost in place of Xlib's handler. SDL2 loads Xlib itself,
+// so it is reached through the library SDL has loaded.
+void watch_display() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
   void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return;
   using Handler = int (*)(void*);
@@ -228,6 +298,14 @@ void handle(z100_window* w, const SDL_Event& e, z100_window_events* out, bool& r
       if (turn) add_pointer(w, out, Z100_POINTER_WHEEL, mx, my, turn);
       break;
     }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWMEVENT:  // every X event, to see the one SDL does not report: the window destroyed
+      if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+          e.syswm.msg->msg.x11.event.type == DestroyNotify &&
+          e.syswm.msg->msg.x11.event.xdestroywindow.window == w->x_window)
+        w->destroyed = true;
+      break;
+#endif
     case SDL_TEXTINPUT:
       out->key_count += uint32_t(host::window::text_bytes(e.text.text, out->keys + out->key_count,
                                                           Z100_WINDOW_MAX_KEYS - out->key_count));
@@ -251,11 +329,12 @@ z100_window* window_open(const z100_window_open_args* args, char* error, size_t 
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
   const bool has_x11 = x11 && *x11, has_wayland = wayland && *wayland;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 && has_wayland ? "x11,wayland" : has_wayland ? "wayland" : "x11");
+  watch_errors(args->title);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     set_error(error, error_size, "cannot start SDL video");
     return nullptr;
   }
-  watch_display(args->title);  // the connection is open from here
+  watch_display();  // the connection is open from here
   z100_window* w = nullptr;
   try {
     w = new z100_window;
@@ -295,7 +374,15 @@ z100_window* window_open(const z100_window_open_args* args, char* error, size_t 
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  watch_display(args->title);  // again: a renderer's driver may have set its own
+  watch_display();  // again: a renderer's driver may have set its own
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    w->x_window = info.info.x11.window;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+#endif
   SDL_StartTextInput();
   draw(w);
   return w;
@@ -303,6 +390,7 @@ z100_window* window_open(const z100_window_open_args* args, char* error, size_t 
 
 void window_present(z100_window* w, const uint8_t* index, uint32_t width, uint32_t height, uint32_t aspect_x,
                     uint32_t aspect_y, const uint8_t* palette_rgb, uint32_t palette_size) {
+  if (w->lost[0]) return;  // nothing to draw on
   try {
     uint32_t colours[256] = {};
     for (uint32_t i = 0; i < palette_size && i < 256; ++i)
@@ -361,12 +449,27 @@ void window_events(z100_window* w, int32_t timeout_ms, z100_window_events* out) 
     handle(w, e, out, redraw);
     while (room() && SDL_PollEvent(&e)) handle(w, e, out, redraw);
   }
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // An error, and the window's DestroyNotify (which came before it) perhaps
+  // still waiting: the events are of no more use, only that one.
+  if (g_error.seen && !w->destroyed && !w->lost[0])
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_SYSWMEVENT) handle(w, e, out, redraw);
+#endif
+  if (lost(w)) {
+    out->flags |= Z100_WINDOW_LOST;
+    std::snprintf(out->lost, sizeof out->lost, "%s", w->lost);
+    return;
+  }
   if (redraw) draw(w);
 }
 
-void window_set_title(z100_window* w, const char* title) { SDL_SetWindowTitle(w->window, title); }
+void window_set_title(z100_window* w, const char* title) {
+  if (!w->lost[0]) SDL_SetWindowTitle(w->window, title);
+}
 
 void window_set_band(z100_window* w, int32_t x, int32_t y, uint32_t width, uint32_t height) {
+  if (w->lost[0]) return;
   const SDL_Rect band{x, y, int(width), int(height)};
   if (band.x == w->band.x && band.y == w->band.y && band.w == w->band.w && band.h == w->band.h) return;
   w->band = band;

@@ -13,7 +13,7 @@
 extern "C" {
 #endif
 
-#define Z100_WINDOW_ABI_VERSION 4u
+#define Z100_WINDOW_ABI_VERSION 5u
 #define Z100_WINDOW_ENTRY "z100_window_entry"
 
 typedef struct z100_window z100_window;
@@ -33,7 +33,10 @@ enum {
   Z100_WINDOW_CLOSED = 1u << 0,      /* the window was closed */
   Z100_WINDOW_INTERRUPT = 1u << 1,   /* Ctrl-C in the window */
   Z100_WINDOW_KEY_PRESSED = 1u << 2, /* a key went down (not a modifier, F12, Shift+F12 or Alt+Enter) */
+  Z100_WINDOW_LOST = 1u << 3,        /* the window is gone (another program destroyed it, or the display
+                                        server refused a request): `lost` says so; said at every look after */
 };
+#define Z100_WINDOW_LOST_SIZE 256u
 #define Z100_WINDOW_MAX_KEYS 64u
 
 /* The pointer over the frame, in the frame's pixels (fractions kept; outside
@@ -65,6 +68,7 @@ typedef struct {
   z100_window_pointer pointer[Z100_WINDOW_MAX_POINTER];
   uint32_t pointer_count;
   uint32_t recordings; /* Shift+F12 presses */
+  char lost[Z100_WINDOW_LOST_SIZE]; /* with Z100_WINDOW_LOST: one line saying what happened, NUL-terminated */
 } z100_window_events;
 
 typedef struct {

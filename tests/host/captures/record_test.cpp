@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/machine.h"
+#include "platform/ports.h"
 #include "tests/programs/gif_play.h"
 
 namespace {
@@ -113,6 +115,98 @@ TEST(Recorder, AFrameIsTheRectangleThatChanged) {
   std::string why;
   EXPECT_FALSE(empty.encode(bytes, "", why));
   EXPECT_EQ(why, "nothing was drawn to record");
+}
+
+// A drawing over several pictures, each a row at a time in bands of colour
+// that differ from picture to picture, with another display's frame between
+// two of them: samples spaced out several times over, frames that fold
+// several samples, rows repeated and not, and the palette growing. Sampled
+// as the capturing front end samples the work; `after` is called at the end
+// of each picture. `solid`: each band's pixels of one colour, as a picture's
+// are; else stripes in them, a colour a pixel.
+template <typename After>
+void draw_pictures(host::Recorder& r, platform::Machine& m, unsigned pictures, bool solid, const After& after) {
+  uint32_t due = r.work(m, 1), since = 1;
+  const auto plotted = [&](uint32_t calls) {
+    for (uint32_t i = 0; i < calls; ++i, ++since)
+      if (since == due) due = r.work(m, std::exchange(since, 0));
+  };
+  for (unsigned picture = 0; picture < pictures; ++picture) {
+    if (picture == 3) r.take(pattern(320, 200, kCga, 7));
+    for (unsigned y = 0; y < 216; ++y) {
+      for (unsigned x = 0; x < 80; ++x) {
+        const unsigned band = (x * (picture % 5 + 3) + (y / (picture % 5 + 1)) * 7 + picture * 5) / 9;
+        const uint16_t at = uint16_t(y * 128 + x);
+        const auto plane = [&](unsigned bit, uint8_t on, uint8_t off) {
+          return band & bit ? (solid ? 0xFF : on) : (solid ? 0x00 : off);
+        };
+        platform::plane_write(platform::kBlueSegment, at, plane(1, 0xF0, 0x0F));
+        platform::plane_write(platform::kRedSegment, at, plane(2, 0xFF, 0x3C));
+        platform::plane_write(platform::kGreenSegment, at, plane(4, 0xAA, 0x00));
+        plotted(8);
+      }
+    }
+    r.take(m);
+    after();
+  }
+}
+
+// 64-bit FNV-1a: a digest of a recording's bytes.
+uint64_t digest(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (const uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+std::vector<uint8_t> encoded(const host::Recorder& r) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  EXPECT_TRUE(r.encode(bytes, "a comment", why)) << why;
+  return bytes;
+}
+
+// The bytes of a recording are those this recorder has always written for
+// the same drawing (the digests of the files it wrote when it kept every
+// changed pixel on its own), for a short and a long play; encoded after
+// every picture, as --record is at each rerun's capture, it ends with the
+// same bytes as encoded once.
+TEST(Recorder, WritesTheSameBytesForTheSameDrawing) {
+  for (const auto& [seconds, size, expected] : {std::tuple{3u, std::size_t{75358}, uint64_t{0xdce4bf227dd93883}},
+                                                std::tuple{8u, std::size_t{56261}, uint64_t{0x6b2c590bb7b597f9}}}) {
+    SCOPED_TRACE(seconds);
+    for (const bool each_picture : {false, true}) {
+      host::Recorder r(seconds);
+      platform::Machine m({}, nullptr, nullptr);
+      m.run([&] {
+        draw_pictures(r, m, 5, false, [&] {
+          if (each_picture) encoded(r);
+        });
+        return 0;
+      });
+      const std::vector<uint8_t> bytes = encoded(r);
+      EXPECT_EQ(bytes.size(), size);
+      EXPECT_EQ(digest(bytes), expected);
+    }
+  }
+}
+
+// What a recording holds grows with the pictures by what is in them, in
+// runs of colour, not by every pixel they change: each of 40 pictures
+// changes about 100,000 of the recording's pixels (400 KB, kept a pixel at
+// a time in 4 bytes), and adds at most 32 KB.
+TEST(Recorder, KeepsThePixelsChangedInRunsOfColour) {
+  host::Recorder r(8);
+  platform::Machine m({}, nullptr, nullptr);
+  std::size_t first = 0;
+  m.run([&] {
+    draw_pictures(r, m, 40, true, [&] {
+      if (!first) first = r.sample_bytes();
+    });
+    return 0;
+  });
+  const std::size_t per_picture = (r.sample_bytes() - first) / 39;
+  EXPECT_LT(per_picture, 32u << 10) << "bytes held for each picture after the first";
+  EXPECT_GT(per_picture, 0u);
 }
 
 }  // namespace

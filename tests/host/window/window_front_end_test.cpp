@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -204,6 +205,59 @@ TEST_F(WindowFrontEnd, ClosingTheWindowOrCtrlCInterruptsTheRun) {
     fake_.events.push_back(keys({}, flag));
     EXPECT_EQ(front->wait(got).kind, platform::HostAnswer::kInterrupt);
   }
+}
+
+// A window gone (another program destroyed it, its server refused a
+// request) ends the run at once whenever the module says so, while the
+// program runs or on its last screen, and the front end keeps the module's
+// line for the process's end.
+TEST_F(WindowFrontEnd, AWindowLostEndsTheRunAndSaysWhy) {
+  z100_window_events gone = keys({'a'}, Z100_WINDOW_LOST);
+  std::snprintf(gone.lost, sizeof gone.lost, "lost the window on the display server :5: another program destroyed it");
+  {
+    auto front = start();
+    EXPECT_EQ(front->lost(), "");
+    std::vector<platform::Key> got;
+    fake_.events.push_back(gone);
+    EXPECT_EQ(front->poll(got).kind, platform::HostAnswer::kInterrupt);
+    EXPECT_TRUE(got.empty()) << "a key of a window gone was typed";
+    EXPECT_EQ(front->lost(), "lost the window on the display server :5: another program destroyed it");
+  }
+  fake_ = {};
+  auto front = start();
+  platform::Machine m({}, front.get(), front.get());
+  fake_.events.push_back(keys({}));
+  fake_.events.push_back(gone);
+  fake_.events.push_back(keys({'r'}, Z100_WINDOW_KEY_PRESSED));  // never looked at
+  EXPECT_EQ(front->finished(m, 0).kind, platform::HostAnswer::kInterrupt);
+  EXPECT_EQ(fake_.looks, 2);
+  EXPECT_EQ(front->lost(), "lost the window on the display server :5: another program destroyed it");
+}
+
+// The last screen's title gives the status the process ends with: 1 for a
+// run that would end with 0 when a capture could not be written.
+TEST_F(WindowFrontEnd, TheLastScreensStatusIsTheProcesss) {
+  char tmpl[] = "/tmp/z100-window-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  for (const bool fails : {false, true}) {
+    fake_ = {};
+    host::Options options;
+    options.screenshot = std::string(tmpl) + (fails ? "/missing/shot.png" : "/shot.png");
+    const host::ProgramInfo info{"prog", "a test"};
+    auto front = host::with_captures(host::make_window_front_end({"prog", false, 0, ""}, &kFake), options, info);
+    std::string error;
+    ASSERT_TRUE(front->start(error)) << error;
+    const host::LoopEnd end = host::run_loop(*front, options, [] {
+      platform::plane_write(platform::kGreenSegment, 0, 0xFF);
+      return 0;
+    });
+    front->stop();
+    EXPECT_EQ(host::process_status(end.status, *front), fails ? 1 : 0);
+    EXPECT_NE(std::find(fake_.titles.begin(), fake_.titles.end(),
+                        fails ? "prog ended (status 1)" : "prog ended (status 0)"),
+              fake_.titles.end());
+  }
+  std::filesystem::remove_all(tmpl);
 }
 
 TEST_F(WindowFrontEnd, AfterTheEndTheWindowStaysUntilAKeyOrClose) {
