@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,8 +44,15 @@ class TypedAtATerminal {
     modes.c_cc[VINTR] = 3;
     modes.c_cc[VMIN] = 1;
     winsize size{25, 80, 0, 0};
-    pid_ = forkpty(&master_, nullptr, &modes, &size);
+    // The modes are read before the program starts: read after the fork,
+    // they could already be the program's own.
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, &modes, &size) != 0) return;
+    tcgetattr(master_, &before_);
+    pid_ = fork();
     if (pid_ == 0) {
+      ::close(master_);
+      if (login_tty(slave) != 0) _exit(127);
       if (output_to_file) {
         const int fd = ::open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
@@ -65,8 +73,8 @@ class TypedAtATerminal {
       execv(argv[0], argv.data());
       _exit(127);
     }
+    ::close(slave);
     to_file_ = output_to_file;
-    tcgetattr(master_, &before_);
   }
   ~TypedAtATerminal() {
     if (pid_ > 0 && !ended_) {
