@@ -76,7 +76,6 @@ void clear() {
 void show_page() { call(kSelectPage, 0); }
 
 constexpr gd_driver kTable = {
-    .locate = nothing,
     .step_up = step_up,
     .step_down = step_down,
     .step_left = step_left,

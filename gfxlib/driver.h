@@ -38,7 +38,8 @@ struct Required {
 // keep no hardware settings, the video switch of a device without one, and
 // the slots that no entry calls.
 struct gd_driver {
-  Required<Op> locate;      // 0: current address and mask from the current point
+  Op locate = nothing;      // 0: current address and mask from the current point (a device
+                            // that draws by address gives its own; the BIOS draws by x, y)
   Required<Op> step_up;     // 1: y + 1, address one row up the screen
   Required<Op> step_down;   // 2: y - 1, address one row down
   Required<Op> step_left;   // 3: x - 1, address and mask one pixel left
