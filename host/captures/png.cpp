@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "host/captures/png.h"
 
-#include <dlfcn.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -11,14 +10,15 @@
 #include <cstring>
 #include <vector>
 
+#include "host/modules/system_library.h"
+
 namespace host {
 
 namespace {
 
-// libpng, opened by its soname the first time a PNG is written: a run that
-// writes none maps neither it nor zlib, which it brings, and so starts faster
-// (two libraries fewer for the loader to map and bind). Only the constants of
-// zlib.h are used here.
+// libpng, opened the first time a PNG is written (host/modules/system_library.h):
+// a run that writes none maps neither it nor zlib, which it brings. Only the
+// constants of zlib.h are used here.
 #define Z100_PNG_FUNCTIONS(F)                                                                        \
   F(png_create_write_struct) F(png_create_info_struct) F(png_destroy_write_struct)                   \
   F(png_set_longjmp_fn) F(png_longjmp) F(png_error) F(png_get_error_ptr) F(png_get_io_ptr)           \
@@ -37,17 +37,11 @@ struct Libpng {
 const Libpng& libpng() {
   static const Libpng lib = [] {
     Libpng l;
-    void* handle = ::dlopen(Z100_PNG_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      l.error = std::string("libpng (" Z100_PNG_SONAME ") cannot be loaded: ") + (why ? why : "unknown error");
-      return l;
-    }
-#define Z100_PNG_LOOK_UP(name)                                                                      \
-  if (!(l.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name))) && l.error.empty()) \
-    l.error = "libpng (" Z100_PNG_SONAME ") lacks " #name;
+    SystemLibrary library("libpng", Z100_PNG_SONAME);
+#define Z100_PNG_LOOK_UP(name) library.look_up(l.name, #name);
     Z100_PNG_FUNCTIONS(Z100_PNG_LOOK_UP)
 #undef Z100_PNG_LOOK_UP
+    l.error = library.error();
     return l;
   }();
   return lib;

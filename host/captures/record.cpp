@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "host/captures/record.h"
 
-#include <dlfcn.h>
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "host/captures/capture_file.h"
+#include "host/modules/system_library.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -254,8 +254,7 @@ std::size_t Recorder::sample_bytes() const {
 
 namespace {
 
-// giflib, opened by its soname when the first recording starts: a run that
-// records nothing does not map it, and so starts as fast as before.
+// giflib, opened when the first recording starts (host/modules/system_library.h).
 #define Z100_GIF_FUNCTIONS(F)                                                                            \
   F(EGifOpen) F(EGifSetGifVersion) F(GifMakeMapObject) F(GifFreeMapObject) F(EGifPutScreenDesc)          \
   F(EGifPutExtensionLeader) F(EGifPutExtensionBlock) F(EGifPutExtensionTrailer) F(EGifPutComment)        \
@@ -272,17 +271,11 @@ struct Giflib {
 const Giflib& giflib() {
   static const Giflib lib = [] {
     Giflib l;
-    void* handle = ::dlopen(Z100_GIF_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      l.error = std::string("giflib (" Z100_GIF_SONAME ") cannot be loaded: ") + (why ? why : "unknown error");
-      return l;
-    }
-#define Z100_GIF_LOOK_UP(name)                                                         \
-  if (!(l.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name))) && l.error.empty()) \
-    l.error = "giflib (" Z100_GIF_SONAME ") lacks " #name;
+    SystemLibrary library("giflib", Z100_GIF_SONAME);
+#define Z100_GIF_LOOK_UP(name) library.look_up(l.name, #name);
     Z100_GIF_FUNCTIONS(Z100_GIF_LOOK_UP)
 #undef Z100_GIF_LOOK_UP
+    l.error = library.error();
     return l;
   }();
   return lib;
