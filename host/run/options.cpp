@@ -140,20 +140,20 @@ constexpr std::pair<const char*, TermGraphics> kTermGraphics[] = {
     {"auto", TermGraphics::kAuto},     {"kitty", TermGraphics::kKitty},     {"iterm2", TermGraphics::kIterm2},
     {"sixel", TermGraphics::kSixel},   {"symbols", TermGraphics::kSymbols}, {"none", TermGraphics::kNone}};
 
-std::vector<std::string> term_graphics_values() {
+// The names of a table of (name, value) pairs, in order.
+template <typename Value, std::size_t N>
+std::vector<std::string> names_of(const std::pair<const char*, Value> (&table)[N]) {
   std::vector<std::string> names;
-  for (const auto& [name, mode] : kTermGraphics) names.emplace_back(name);
+  for (const auto& row : table) names.emplace_back(row.first);
   return names;
 }
+
+std::vector<std::string> term_graphics_values() { return names_of(kTermGraphics); }
 
 // The window's pixel shape: the monitor's 4:3, or square.
 constexpr std::pair<const char*, bool> kAspects[] = {{"display", false}, {"square", true}};
 
-std::vector<std::string> aspect_values() {
-  std::vector<std::string> names;
-  for (const auto& [name, square] : kAspects) names.emplace_back(name);
-  return names;
-}
+std::vector<std::string> aspect_values() { return names_of(kAspects); }
 
 ParseResult refused(std::string& error, std::string text) {
   error = std::move(text);
@@ -165,6 +165,19 @@ ParseResult named(const std::string& value, std::string& to, std::string& error,
   if (value.empty()) return refused(error, needs);
   to = value;
   return ParseResult::kRun;
+}
+
+// The value named `value` in `table` into `to`; else the refusal "--OPTION
+// needs a value: " and the names.
+template <typename Value, std::size_t N>
+ParseResult one_of(const std::string& value, const std::pair<const char*, Value> (&table)[N], Value& to,
+                   std::string& error, const char* option) {
+  for (const auto& [name, named_value] : table)
+    if (value == name) {
+      to = named_value;
+      return ParseResult::kRun;
+    }
+  return refused(error, std::string("--") + option + " needs a value: " + joined(names_of(table), ", ", " or "));
 }
 
 constexpr OptionRow kOptions[] = {
@@ -181,12 +194,7 @@ constexpr OptionRow kOptions[] = {
      }},
     {"aspect", 0, nullptr, aspect_values, "the window's pixels at the monitor's 4:3 or square",
      [](const std::string& value, Options& out, std::string& error) {
-       for (const auto& [name, square] : kAspects)
-         if (value == name) {
-           out.square_pixels = square;
-           return ParseResult::kRun;
-         }
-       return refused(error, "--aspect needs a value: " + joined(aspect_values(), ", ", " or "));
+       return one_of(value, kAspects, out.square_pixels, error, "aspect");
      }},
     {"scale", 0, "N", nullptr, "the window's first size: N times the frame",
      [](const std::string& value, Options& out, std::string& error) {
@@ -199,12 +207,7 @@ constexpr OptionRow kOptions[] = {
      }},
     {"term-graphics", 0, nullptr, term_graphics_values, "how the terminal shows the picture",
      [](const std::string& value, Options& out, std::string& error) {
-       for (const auto& [name, mode] : kTermGraphics)
-         if (value == name) {
-           out.term_graphics = mode;
-           return ParseResult::kRun;
-         }
-       return refused(error, "--term-graphics needs a value: " + joined(term_graphics_values(), ", ", " or "));
+       return one_of(value, kTermGraphics, out.term_graphics, error, "term-graphics");
      }},
     {"pace", 0, "N", nullptr,
      "answer at most N keyboard polls a second, to\n"
