@@ -43,6 +43,19 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "package_test: FAIL [$case_name]: $*" >&2; exit 1; }
+# Waits for process PID's window on the test's own display server; fails
+# naming WHAT when the process ends first (showing its standard error, ERR)
+# or no window is shown.
+await_window() {  # PID ERR WHAT
+  local _
+  for _ in $(seq 100); do
+    [ -n "$(DISPLAY=:$(head -n 1 "$work/display") xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)" ] &&
+      return
+    kill -0 "$1" 2>/dev/null || { cat "$2" >&2; fail "$3 ended before its window opened"; }
+    sleep 0.1
+  done
+  fail "no window for $3"
+}
 
 # The build tree's runs, to compare with.
 mkdir -p "$work/ref"
@@ -73,14 +86,7 @@ if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
      exec "$prefix/bin/mandelbrot-explorer" --display=window </dev/null >"$work/window.out" 2>"$work/window.err") &
   pid=$!
   pids+=("$pid")
-  wid=
-  for _ in $(seq 100); do
-    wid=$(DISPLAY=:$(head -n 1 "$work/display") xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || { cat "$work/window.err" >&2; fail "ended before its window opened"; }
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window"
+  await_window "$pid" "$work/window.err" "the program"
   grep -q "$prefix/$libdir/z100-fractals/z100-window.so" "/proc/$pid/maps" ||
     fail "the window module is not the installed one: $(grep -o '/[^ ]*z100-window.so' "/proc/$pid/maps" | head -n 1)"
   kill "$pid"
@@ -437,14 +443,7 @@ if [ -n "${xvfb_pid:-}" ]; then
      exec "${client_env[@]}" ./diagonal-pkg-config --display=window </dev/null >"$client/window.out" 2>"$client/window.err") &
   pid=$!
   pids+=("$pid")
-  wid=
-  for _ in $(seq 100); do
-    wid=$(DISPLAY=:$(head -n 1 "$work/display") xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || { cat "$client/window.err" >&2; fail "the client ended before its window opened"; }
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window for the client"
+  await_window "$pid" "$client/window.err" "the client"
   grep -q "$root/usr/lib/$(basename "$libdir")/z100-fractals/z100-window.so" "/proc/$pid/maps" ||
     fail "the client's window module is not the package's: $(grep -o '/[^ ]*z100-window.so' "/proc/$pid/maps" | head -n 1)"
   kill "$pid"
